@@ -1,0 +1,158 @@
+// The base of every effect object: the filter-wide lock, the kept formats, the parameter
+// engine, the running frame position, the processing pass that cuts each host buffer into
+// stretches between parameter change points, and the saved settings (IPersistStream).
+//
+// An effect derives from EffectFilter, gives its class identifier and parameter table, and
+// overrides the virtual operations below (declared in their fixed slot order). Its Process
+// follows the common frame that BeginProcess implements.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "framework/audio_block.h"
+#include "framework/param_automation.h"
+#include "framework/stretch_silence.h"
+#include "platform/com_ptr.h"
+#include "platform/filter_lock.h"
+#include "platform/media_params.h"
+#include "platform/ref_count.h"
+#include "platform/sample_output.h"
+#include "platform/stream.h"
+#include "platform/wave_format.h"
+
+// Makes the engine of an effect; effects with special engine rules pass their own.
+using EngineMaker = ParamAutomation* (*)(IUnknown* filter, const ParamTable& table);
+
+// The interleaved samples of one stretch, ready for an effect's own processing.
+struct Stretch {
+  const float* in;
+  float* out;  // the same memory as `in` when processing in place
+  std::int32_t frames;
+  std::int32_t channels;
+};
+
+class EffectFilter : public IPersistStream {
+ public:
+  // IUnknown: any thread.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IPersistStream: control thread; Load and Save hold the filter lock around the effect's
+  // part. GetClassID is IPersist's.
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override;
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(std::uint64_t* size) override;
+
+  // The effect's operations, in slot order.
+  // Once, at the end of construction; its status is the construction's.
+  virtual HRESULT InitState() { return S_OK; }
+  // Format negotiation, filter lock held. Every effect of the suite takes 32-bit float only.
+  virtual HRESULT CheckInputFormat(const WAVEFORMATEX& format);
+  virtual HRESULT CheckOutputFormat(const WAVEFORMATEX& format);
+  virtual HRESULT CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out);
+  virtual HRESULT AdjustOutputFormat(WAVEFORMATEX&) { return S_OK; }
+  // Any thread: the kept formats (all zero until set).
+  virtual const WAVEFORMATEX& InputFormat() const { return inputFormat_; }
+  virtual const WAVEFORMATEX& OutputFormat() const { return outputFormat_; }
+  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
+  // `in` is none when the end of the stream asks for tail output. S_OK: `out` holds
+  // in->frames processed frames; S_FALSE: nothing more to produce.
+  virtual HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) = 0;
+  // Filter lock held: streaming starts from stopped (clear memory) / streaming stops.
+  virtual HRESULT OnStart() { return S_OK; }
+  virtual HRESULT OnStop() { return S_OK; }
+  // Persistence, filter lock held: the bytes after the version field, and their reading
+  // and writing (the slot count, then each slot's index and host value).
+  virtual std::uint32_t ParamDataSize() const;
+  virtual HRESULT LoadParams(IStream* stream);
+  virtual HRESULT SaveParams(IStream* stream);
+
+  // The operations the input pin calls. streaming thread; take the filter lock.
+  // One host buffer through the effect, delivered downstream.
+  HRESULT Receive(IMediaSample* sample);
+  // The end of the stream: tail output, then one end of stream downstream.
+  HRESULT EndOfStream();
+
+  // Host binding, filter lock held. Setting either format gives the engine the input's
+  // sample rate.
+  void SetInputFormat(const WAVEFORMATEX& format);
+  void SetOutputFormat(const WAVEFORMATEX& format);
+  // Where the pass delivers (the output pin); not counted, none while unconnected.
+  void SetOutput(SampleOutput* output) { output_ = output; }
+  // Streaming restarts from frame 0 (every transition into the paused state).
+  void ResetPosition() { position_ = 0; }
+  std::int64_t Position() const { return position_; }
+
+  FilterLock& Lock() { return lock_; }
+  ParamAutomation& Engine() { return *engine_; }
+  const ParamAutomation& Engine() const { return *engine_; }
+  // The version number the last Load read.
+  std::int32_t LoadedVersion() const { return loadedVersion_; }
+
+  // The construction status: E_OUTOFMEMORY without an engine, else InitState's.
+  HRESULT FinishConstruction();
+
+ protected:
+  EffectFilter(const CLSID& clsid, const ParamTable& table,
+               EngineMaker makeEngine = &ParamAutomation::Create);
+  virtual ~EffectFilter();
+
+  // The common frame of every Process, steps 1 to 4. Returns true with `stretch` ready
+  // when the effect must run its own processing; otherwise Process returns `*status`:
+  // S_FALSE at the end of the stream, S_OK for silent input (output marked silent,
+  // nothing touched) and for a bypassed effect (input copied to the output).
+  bool BeginProcess(AudioBlock* in, AudioBlock* out, Stretch& stretch, HRESULT* status);
+  // The pieces of that frame, for effects that order them differently.
+  void MarkSilent(AudioBlock& out);                        // step 2
+  HRESULT OpenStretch(AudioBlock& in, AudioBlock& out, Stretch& stretch);  // step 3
+  bool Bypassed() const;                                   // step 4: Enabled below 0.5
+  void CopyThrough(const Stretch& stretch);                // step 4
+
+  // streaming thread, lock-free: parameter `index` as the effect reads it once per call.
+  float Param(std::uint32_t index) const { return engine_->Slot(index).CurrentValue(); }
+  ParamRamp Ramp(std::uint32_t index) const { return engine_->Slot(index).ReadRamp(); }
+
+ private:
+  // Delivers `block` according to `status` (S_OK data, S_FALSE end of stream), dropping
+  // the block's reference when `release` is set.
+  HRESULT PassOn(AudioBlock& block, HRESULT status, bool release);
+
+  RefCount refs_;
+  const CLSID clsid_;
+  FilterLock lock_;
+  WAVEFORMATEX inputFormat_{};
+  WAVEFORMATEX outputFormat_{};
+  ComPtr<ParamAutomation> engine_;
+  std::int64_t position_ = 0;  // the frame of the next input frame
+  SampleOutput* output_ = nullptr;
+  std::vector<std::int64_t> changePoints_;  // capacity kept between buffers
+  StretchSilence silence_;
+  std::atomic<bool> dirty_{false};
+  std::int32_t loadedVersion_ = 0;
+};
+
+// Constructs an effect and finishes its construction; one reference for the caller.
+template <class Effect>
+HRESULT CreateEffectFilter(Effect** filter) {
+  if (!filter) return E_POINTER;
+  *filter = nullptr;
+  Effect* made = nullptr;
+  try {
+    made = new Effect();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT hr = made->FinishConstruction();
+  if (FAILED(hr)) {
+    made->Release();
+    return hr;
+  }
+  *filter = made;
+  return hr;
+}

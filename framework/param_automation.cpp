@@ -1,0 +1,203 @@
+#include "framework/param_automation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "framework/envelope_curve.h"
+#include "platform/task_memory.h"
+
+ParamAutomation* ParamAutomation::Create(IUnknown* filter, const ParamTable& table) {
+  try {
+    return new ParamAutomation(filter, table);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ParamAutomation::ParamAutomation(IUnknown* owner, const ParamTable& table)
+    : filter(owner),
+      published(std::min(table.published, static_cast<std::uint32_t>(table.records.size()))) {
+  for (const ParamDesc& record : table.records) slots.emplace_back(record);
+}
+
+HRESULT ParamAutomation::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown) {
+    *object = static_cast<IMediaParams*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (!filter) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  return filter->QueryInterface(iid, object);
+}
+
+ULONG ParamAutomation::AddRef() { return refs.Increment(); }
+
+ULONG ParamAutomation::Release() {
+  const ULONG left = refs.Decrement();
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT ParamAutomation::GetParam(DWORD index, MP_DATA* value) {
+  if (index >= SlotCount()) return E_INVALIDARG;
+  if (!value) return E_POINTER;
+  const ParamSlot& slot = slots[index];
+  *value = toExternal(slot.desc, slot.CurrentValue());
+  return S_OK;
+}
+
+HRESULT ParamAutomation::SetParam(DWORD index, MP_DATA value) {
+  if (index >= SlotCount()) return E_INVALIDARG;
+  slots[index].Set(value);
+  return S_OK;
+}
+
+HRESULT ParamAutomation::AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) {
+  if (!IsPublished(index) && index != kAllParams) return E_INVALIDARG;
+  if (count == 0) return S_OK;
+  if (!segments) return E_POINTER;
+  const double x = FramesPer100ns();
+  if (index != kAllParams) return slots[index].AddSegments(segments, count, x);
+  for (DWORD i = 0; i < published; ++i) {
+    const HRESULT hr = slots[i].AddSegments(segments, count, x);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT ParamAutomation::FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) {
+  if ((!IsPublished(index) && index != kAllParams) || start > end) return E_INVALIDARG;
+  if (index != kAllParams) {
+    slots[index].Flush(start, end);
+    return S_OK;
+  }
+  for (DWORD i = 0; i < published; ++i) slots[i].Flush(start, end);
+  return S_OK;
+}
+
+HRESULT ParamAutomation::SetTimeFormat(GUID format, MP_TIMEDATA) {
+  return format == GUID_TIME_REFERENCE ? S_OK : E_INVALIDARG;
+}
+
+HRESULT ParamAutomation::GetParamCount(DWORD* count) {
+  if (!count) return E_POINTER;
+  *count = published;
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetParamInfo(DWORD index, MP_PARAMINFO* info) {
+  if (!IsPublished(index)) return E_INVALIDARG;
+  if (!info) return E_POINTER;
+  std::memcpy(info, &slots[index].desc, sizeof(MP_PARAMINFO));
+  return S_OK;
+}
+
+namespace {
+std::size_t TextLength(const WCHAR* text) {
+  std::size_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
+
+// Copies `length` units and a terminating zero; returns the position after the zero.
+WCHAR* AppendText(WCHAR* to, const WCHAR* from, std::size_t length) {
+  std::memcpy(to, from, length * sizeof(WCHAR));
+  to[length] = 0;
+  return to + length + 1;
+}
+}  // namespace
+
+HRESULT ParamAutomation::GetParamText(DWORD index, WCHAR** text) {
+  if (!IsPublished(index)) return E_INVALIDARG;
+  if (!text) return E_POINTER;
+  const ParamDesc& desc = slots[index].desc;
+  const std::size_t labelLength = TextLength(desc.label);
+  const std::size_t unitLength = TextLength(desc.unit);
+  const std::size_t enumLength = desc.enumTexts ? TextLength(desc.enumTexts) : 0;
+  // label, unit, [names,] and the empty string that ends the list
+  const std::size_t units = labelLength + unitLength + (desc.enumTexts ? enumLength + 4 : 3);
+  auto* list = static_cast<WCHAR*>(CoTaskMemAlloc(units * sizeof(WCHAR)));
+  if (!list) {
+    *text = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  WCHAR* at = AppendText(list, desc.label, labelLength);
+  at = AppendText(at, desc.unit, unitLength);
+  if (desc.enumTexts) {
+    at = AppendText(at, desc.enumTexts, enumLength);
+    for (WCHAR* name = at - enumLength - 1; name < at; ++name) {
+      if (*name == u',') *name = 0;
+    }
+  }
+  *at = 0;
+  *text = list;
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetNumTimeFormats(DWORD* count) {
+  if (!count) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetSupportedTimeFormat(DWORD index, GUID* format) {
+  if (!format) return E_POINTER;
+  if (index != 0) return E_INVALIDARG;
+  *format = GUID_TIME_REFERENCE;
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetCurrentTimeFormat(GUID* format, MP_TIMEDATA*) {
+  if (!format) return E_POINTER;
+  *format = GUID_TIME_REFERENCE;
+  return S_OK;
+}
+
+HRESULT ParamAutomation::BuildChangePoints(std::int64_t first, std::int64_t end,
+                                           std::vector<std::int64_t>& points) {
+  points.clear();
+  std::uint64_t segmentTotal = 0;
+  for (DWORD i = 0; i < published; ++i) {
+    segmentTotal += slots[i].segmentCount.load(std::memory_order_relaxed);
+  }
+  if (segmentTotal == 0 || end <= first) return S_OK;
+
+  const std::int32_t rate = SampleRate();
+  // At least one frame, so that a very low rate still gives a grid that advances.
+  const std::int64_t step = std::max<std::int64_t>(1, static_cast<std::int64_t>(rate * gridStep));
+  try {
+    points.reserve(static_cast<std::size_t>((end - first) / step + 2 * segmentTotal + 1));
+    std::int64_t grid = first / step * step;
+    if (grid < first) grid += step;
+    for (; grid < end; grid += step) points.push_back(grid);
+    // Lists may have grown since they were counted; then push_back grows the reservation.
+    for (DWORD i = 0; i < published; ++i) {
+      if (slots[i].segmentCount.load(std::memory_order_relaxed) != 0) {
+        slots[i].AppendChangePoints(first, end, rate, points);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    points.clear();
+    return E_OUTOFMEMORY;
+  }
+  std::sort(points.begin(), points.end());
+  return S_OK;
+}
+
+void ParamAutomation::UpdateParams(std::int64_t position) {
+  const std::int32_t rate = SampleRate();
+  const std::int64_t t = TimeOfFrame(position, rate);
+  for (DWORD i = 0; i < published; ++i) {
+    // A slot without segments is left exactly as it is; skip it without its lock.
+    if (slots[i].segmentCount.load(std::memory_order_relaxed) != 0) slots[i].Evaluate(position, t, rate);
+  }
+}
+
+void ParamAutomation::SetSampleRate(std::int32_t framesPerSecond) {
+  if (framesPerSecond > 0) sampleRate.store(framesPerSecond, std::memory_order_relaxed);
+}

@@ -1,0 +1,147 @@
+// The processing pass: each host buffer cut at the parameter change points into stretches,
+// each stretch processed in place with parameters exact at its first frame, the buffer
+// delivered downstream; and the end of the stream.
+#include <algorithm>
+
+#include "framework/effect_filter.h"
+
+namespace {
+// start × rate ÷ 10^7 in 64-bit integers, product first, truncated toward zero. The product
+// is formed in 128 bits so that an absurd time stamp cannot overflow it.
+std::int64_t FrameOfTimeStamp(REFERENCE_TIME start, std::uint32_t rate) {
+  const __int128 frame = static_cast<__int128>(start) * rate / 10'000'000;
+  return static_cast<std::int64_t>(std::clamp<__int128>(frame, INT64_MIN, INT64_MAX));
+}
+}  // namespace
+
+HRESULT EffectFilter::Receive(IMediaSample* sample) {
+  if (!sample) return E_POINTER;
+  FilterLockGuard guard(lock_);
+  const std::int32_t inAlign = inputFormat_.nBlockAlign;
+  const std::int32_t outAlign = outputFormat_.nBlockAlign;
+  if (inAlign == 0 || outAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
+
+  if (sample->IsDiscontinuity() == S_OK) {
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME end = 0;
+    if (SUCCEEDED(sample->GetTime(&start, &end))) {
+      position_ = FrameOfTimeStamp(start, inputFormat_.nSamplesPerSec);
+    }
+  }
+  // Whole frames only; a length the buffer cannot hold is cut to its capacity.
+  const std::int32_t length = std::clamp(sample->GetActualDataLength(), 0, sample->GetSize());
+  const std::int32_t frames = std::min(length / inAlign, sample->GetSize() / outAlign);
+
+  ComPtr<ISampleSilence> silence;
+  sample->QueryInterface(IID_ISampleSilence, silence.PutVoid());
+  const bool inputSilent = silence && silence->IsSilent() != 0;
+  AudioBlock block{frames, 0, sample, inputSilent, silence.Get()};
+  if (silence) silence->SetSilent(inputSilent ? 1 : 0);
+
+  engine_->BuildChangePoints(position_, position_ + frames, changePoints_);
+  sample->AddRef();  // the block's reference, dropped when the buffer has been passed on
+
+  // One stretch: its input is the host's (pending zeros when the host said so).
+  silence_.Begin();
+  std::int32_t done = 0;
+  auto run = [&](std::int64_t at, std::int32_t count) {
+    block.frames = count;
+    block.zeroPending = inputSilent;
+    const HRESULT hr = Process(at, &block, &block);
+    if (SUCCEEDED(hr)) {
+      silence_.Record(block, outAlign);
+      block.byteOffset += count * inAlign;
+      done += count;
+    }
+    return hr;
+  };
+
+  HRESULT status = S_OK;
+  std::int64_t w = position_;
+  for (const std::int64_t point : changePoints_) {
+    engine_->UpdateParams(w);
+    if (point == w) continue;
+    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(point - w, frames - done));
+    if (count == 0) continue;
+    status = run(w, count);
+    if (FAILED(status)) break;
+    w = point;
+  }
+  if (SUCCEEDED(status) && done < frames) {
+    engine_->UpdateParams(w);
+    status = run(w, frames - done);
+  }
+
+  block.frames = frames;
+  block.byteOffset = 0;
+  silence_.Finish(block);
+  PassOn(block, status, true);
+  position_ += frames;
+  return S_OK;
+}
+
+HRESULT EffectFilter::PassOn(AudioBlock& block, HRESULT status, bool release) {
+  if (!block.buffer) return E_POINTER;
+  HRESULT result = S_OK;
+  if (!output_ || !output_->IsConnected()) {
+    result = E_UNEXPECTED;
+  } else if (status == S_OK) {
+    if (block.zeroPending) {
+      // A buffer with a silence flag tells the host by the flag; any other gets zeros.
+      if (!block.silence) ZeroStretch(block, outputFormat_.nBlockAlign);
+      block.zeroPending = false;
+    }
+    block.buffer->SetActualDataLength(outputFormat_.nBlockAlign * block.frames);
+    result = output_->Deliver(block.buffer);
+  } else if (status == S_FALSE) {
+    result = output_->DeliverEndOfStream();
+  }
+  // Even when nothing could be delivered, the pass's reference must not leak.
+  if (release) {
+    block.buffer->Release();
+    block.buffer = nullptr;
+    block.silence = nullptr;
+  }
+  return result;
+}
+
+HRESULT EffectFilter::EndOfStream() {
+  FilterLockGuard guard(lock_);
+  if (!output_) return VFW_E_NOT_CONNECTED;
+  const std::int32_t outAlign = outputFormat_.nBlockAlign;
+  ComPtr<IMediaSample> buffer;
+  HRESULT hr = output_->GetDeliveryBuffer(buffer.Put());
+  if (FAILED(hr)) return hr;
+  if (!buffer || outAlign == 0) return E_UNEXPECTED;
+  buffer->SetTime(nullptr, nullptr);
+  buffer->SetSyncPoint(0);
+  buffer->SetDiscontinuity(0);
+  buffer->SetPreroll(0);
+  ComPtr<ISampleSilence> silence = buffer.As<ISampleSilence>(IID_ISampleSilence);
+  AudioBlock block{buffer->GetSize() / outAlign, 0, buffer.Get(), true, silence.Get()};
+
+  HRESULT failure = S_OK;
+  for (;;) {
+    // Each round starts from silence, as a fresh buffer would.
+    block.frames = buffer->GetSize() / outAlign;
+    block.byteOffset = 0;
+    block.zeroPending = true;
+    if (silence) silence->SetSilent(1);
+    const HRESULT status = Process(position_, nullptr, &block);
+    if (status != S_OK) {
+      if (FAILED(status)) failure = status;
+      break;
+    }
+    silence_.Begin();
+    silence_.Record(block, outAlign);
+    silence_.Finish(block);
+    const HRESULT delivered = PassOn(block, status, false);
+    position_ += block.frames;
+    if (FAILED(delivered)) {
+      failure = delivered;
+      break;
+    }
+  }
+  const HRESULT ended = output_->DeliverEndOfStream();
+  return FAILED(failure) ? failure : ended;
+}

@@ -1,0 +1,80 @@
+// The media-parameter interfaces through which a host reads a plug-in's parameter
+// descriptions and sets values and automation envelopes, with their standard records.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/unknown.h"
+
+using WCHAR = char16_t;  // interface texts are UTF-16
+using MP_DATA = float;
+using MP_TIMEDATA = DWORD;
+
+inline constexpr IID IID_IMediaParams = MakeGuid("{6D6CBB60-A223-44AA-842F-A2F06750BE6D}");
+inline constexpr IID IID_IMediaParamInfo = MakeGuid("{6D6CBB61-A223-44AA-842F-A2F06750BE6D}");
+// The reference-time format: envelope times are signed 64-bit counts of 100-ns units.
+inline constexpr GUID GUID_TIME_REFERENCE = MakeGuid("{93AD712B-DAA0-4FFE-BC81-B0CE500FCDD9}");
+
+// Parameter types.
+inline constexpr std::int32_t MPT_INT = 0;
+inline constexpr std::int32_t MPT_FLOAT = 1;
+inline constexpr std::int32_t MPT_BOOL = 2;
+inline constexpr std::int32_t MPT_ENUM = 3;
+
+// Curve codes; as capability bits they say which curves a parameter supports.
+inline constexpr std::int32_t MP_CURVE_JUMP = 1;
+inline constexpr std::int32_t MP_CURVE_LINEAR = 2;
+inline constexpr std::int32_t MP_CURVE_SQUARE = 4;
+inline constexpr std::int32_t MP_CURVE_INVSQUARE = 8;
+inline constexpr std::int32_t MP_CURVE_SINE = 16;
+
+// Index that addresses every published parameter at once.
+inline constexpr DWORD kAllParams = 0xFFFFFFFF;
+
+// The standard's 148-byte parameter description.
+struct MP_PARAMINFO {
+  std::int32_t type;   // MPT_*
+  std::uint32_t caps;  // MP_CURVE_* bits
+  MP_DATA min;         // lowest host value
+  MP_DATA max;         // highest host value
+  MP_DATA neutral;     // default host value
+  WCHAR unit[32];      // zero-terminated, zero-padded
+  WCHAR label[32];
+};
+static_assert(sizeof(MP_PARAMINFO) == 148);
+
+// The standard's 32-byte envelope segment: a curve from one host value at `start` to
+// another at `end`.
+struct EnvelopeSegment {
+  std::int64_t start;  // 100-ns units
+  std::int64_t end;    // 100-ns units
+  MP_DATA startValue;
+  MP_DATA endValue;
+  std::int32_t curve;  // MP_CURVE_*
+  std::uint32_t flags; // stored and compared, never interpreted
+};
+static_assert(sizeof(EnvelopeSegment) == 32);
+
+struct IMediaParamInfo : IUnknown {
+  virtual HRESULT GetParamCount(DWORD* count) = 0;
+  virtual HRESULT GetParamInfo(DWORD index, MP_PARAMINFO* info) = 0;
+  // The caller frees the text with CoTaskMemFree.
+  virtual HRESULT GetParamText(DWORD index, WCHAR** text) = 0;
+  virtual HRESULT GetNumTimeFormats(DWORD* count) = 0;
+  virtual HRESULT GetSupportedTimeFormat(DWORD index, GUID* format) = 0;
+  virtual HRESULT GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) = 0;
+
+ protected:
+  ~IMediaParamInfo() = default;
+};
+
+struct IMediaParams : IUnknown {
+  virtual HRESULT GetParam(DWORD index, MP_DATA* value) = 0;
+  virtual HRESULT SetParam(DWORD index, MP_DATA value) = 0;
+  virtual HRESULT AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) = 0;
+  virtual HRESULT FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) = 0;
+  virtual HRESULT SetTimeFormat(GUID format, MP_TIMEDATA data) = 0;
+
+ protected:
+  ~IMediaParams() = default;
+};

@@ -1,0 +1,46 @@
+// A host media buffer as the processing pass sees it, and its optional silence flag.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/unknown.h"
+
+using REFERENCE_TIME = std::int64_t;  // 100-ns units
+using BYTE = std::uint8_t;
+
+inline constexpr HRESULT VFW_E_BUFFER_OVERFLOW = MakeStatus(0x8004020D);
+
+inline constexpr IID IID_IMediaSample = MakeGuid("{56A8689A-0AD4-11CE-B03A-0020AF0BA770}");
+inline constexpr IID IID_ISampleSilence = MakeGuid("{447DA113-4AC8-4833-849A-2BA285E1E52B}");
+
+// The operations of a media sample that the pass and the host use (no media types or
+// media times: nothing here needs them).
+struct IMediaSample : IUnknown {
+  virtual HRESULT GetPointer(BYTE** data) = 0;
+  virtual std::int32_t GetSize() = 0;  // capacity in bytes
+  // S_OK with both times, VFW_S_NO_STOP_TIME with the start only (end = start + 1),
+  // VFW_E_SAMPLE_TIME_NOT_SET without times.
+  virtual HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) = 0;
+  // No start clears both times; no end keeps the start only.
+  virtual HRESULT SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) = 0;
+  virtual HRESULT IsSyncPoint() = 0;  // S_OK yes, S_FALSE no
+  virtual HRESULT SetSyncPoint(BOOL isSyncPoint) = 0;
+  virtual HRESULT IsPreroll() = 0;
+  virtual HRESULT SetPreroll(BOOL isPreroll) = 0;
+  virtual std::int32_t GetActualDataLength() = 0;
+  virtual HRESULT SetActualDataLength(std::int32_t bytes) = 0;
+  virtual HRESULT IsDiscontinuity() = 0;
+  virtual HRESULT SetDiscontinuity(BOOL isDiscontinuity) = 0;
+
+ protected:
+  ~IMediaSample() = default;
+};
+
+// The buffer holds silence that was never written: its memory is not to be read.
+struct ISampleSilence : IUnknown {
+  virtual BOOL IsSilent() = 0;
+  virtual HRESULT SetSilent(BOOL silent) = 0;
+
+ protected:
+  ~ISampleSilence() = default;
+};

@@ -1,0 +1,103 @@
+#include "platform/memory_media_sample.h"
+
+#include <new>
+
+MemoryMediaSample* MemoryMediaSample::Create(std::int32_t capacityBytes, bool offersSilenceFlag) {
+  if (capacityBytes < 0) return nullptr;
+  try {
+    return new MemoryMediaSample(capacityBytes, offersSilenceFlag);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+MemoryMediaSample::MemoryMediaSample(std::int32_t capacityBytes, bool offersSilenceFlag)
+    : cells_((static_cast<std::size_t>(capacityBytes) + sizeof(Cell) - 1) / sizeof(Cell)),
+      capacity_(capacityBytes),
+      offersSilenceFlag_(offersSilenceFlag) {}
+
+HRESULT MemoryMediaSample::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IMediaSample) {
+    *object = static_cast<IMediaSample*>(this);
+  } else if (iid == IID_ISampleSilence && offersSilenceFlag_) {
+    *object = static_cast<ISampleSilence*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG MemoryMediaSample::AddRef() { return refs_.Increment(); }
+
+ULONG MemoryMediaSample::Release() {
+  const ULONG left = refs_.Decrement();
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT MemoryMediaSample::GetPointer(BYTE** data) {
+  if (!data) return E_POINTER;
+  *data = Data();
+  return S_OK;
+}
+
+std::int32_t MemoryMediaSample::GetSize() { return capacity_; }
+
+HRESULT MemoryMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
+  if (!start || !end) return E_POINTER;
+  if (!hasStart_) return VFW_E_SAMPLE_TIME_NOT_SET;
+  *start = start_;
+  if (!hasEnd_) {
+    *end = start_ + 1;
+    return VFW_S_NO_STOP_TIME;
+  }
+  *end = end_;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) {
+  hasStart_ = start != nullptr;
+  hasEnd_ = hasStart_ && end != nullptr;
+  start_ = hasStart_ ? *start : 0;
+  end_ = hasEnd_ ? *end : 0;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::IsSyncPoint() { return syncPoint_ ? S_OK : S_FALSE; }
+
+HRESULT MemoryMediaSample::SetSyncPoint(BOOL isSyncPoint) {
+  syncPoint_ = isSyncPoint != 0;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::IsPreroll() { return preroll_ ? S_OK : S_FALSE; }
+
+HRESULT MemoryMediaSample::SetPreroll(BOOL isPreroll) {
+  preroll_ = isPreroll != 0;
+  return S_OK;
+}
+
+std::int32_t MemoryMediaSample::GetActualDataLength() { return actualLength_; }
+
+HRESULT MemoryMediaSample::SetActualDataLength(std::int32_t bytes) {
+  if (bytes < 0 || bytes > capacity_) return VFW_E_BUFFER_OVERFLOW;
+  actualLength_ = bytes;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::IsDiscontinuity() { return discontinuity_ ? S_OK : S_FALSE; }
+
+HRESULT MemoryMediaSample::SetDiscontinuity(BOOL isDiscontinuity) {
+  discontinuity_ = isDiscontinuity != 0;
+  return S_OK;
+}
+
+BOOL MemoryMediaSample::IsSilent() { return silent_; }
+
+HRESULT MemoryMediaSample::SetSilent(BOOL silent) {
+  silent_ = silent != 0;
+  return S_OK;
+}

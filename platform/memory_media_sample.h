@@ -1,0 +1,62 @@
+// A media sample over its own zero-initialised memory, for hosts and tests. It offers
+// ISampleSilence only when asked to at creation, so both kinds of host buffer exist.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/media_sample.h"
+#include "platform/ref_count.h"
+
+class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
+ public:
+  // One reference for the caller; nullptr when memory runs out.
+  static MemoryMediaSample* Create(std::int32_t capacityBytes, bool offersSilenceFlag);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT GetPointer(BYTE** data) override;
+  std::int32_t GetSize() override;
+  HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
+  HRESULT SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) override;
+  HRESULT IsSyncPoint() override;
+  HRESULT SetSyncPoint(BOOL isSyncPoint) override;
+  HRESULT IsPreroll() override;
+  HRESULT SetPreroll(BOOL isPreroll) override;
+  std::int32_t GetActualDataLength() override;
+  HRESULT SetActualDataLength(std::int32_t bytes) override;
+  HRESULT IsDiscontinuity() override;
+  HRESULT SetDiscontinuity(BOOL isDiscontinuity) override;
+
+  BOOL IsSilent() override;
+  HRESULT SetSilent(BOOL silent) override;
+
+  float* Samples() { return reinterpret_cast<float*>(Data()); }
+  bool OffersSilenceFlag() const { return offersSilenceFlag_; }
+
+ private:
+  MemoryMediaSample(std::int32_t capacityBytes, bool offersSilenceFlag);
+  ~MemoryMediaSample() = default;
+
+  BYTE* Data() { return reinterpret_cast<BYTE*>(cells_.data()); }
+
+  RefCount refs_;
+  // 16-byte cells keep the samples aligned for vector loads.
+  struct alignas(16) Cell {
+    BYTE bytes[16];
+  };
+  std::vector<Cell> cells_;
+  std::int32_t capacity_;
+  std::int32_t actualLength_ = 0;
+  bool hasStart_ = false;
+  bool hasEnd_ = false;
+  REFERENCE_TIME start_ = 0;
+  REFERENCE_TIME end_ = 0;
+  bool syncPoint_ = false;
+  bool preroll_ = false;
+  bool discontinuity_ = false;
+  bool offersSilenceFlag_;
+  BOOL silent_ = 0;
+};
