@@ -1,1 +1,53 @@
+// The processing pass allocates nothing per buffer once the first buffer has been through.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/support/collecting_output.h"
+#include "tests/support/gain_effect.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Every allocation of this test program goes through here.
+void* operator new(std::size_t bytes) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+TEST(RealTime, PassAllocatesNothingAfterTheFirstBuffer) {
+  GainEffect* raw = nullptr;
+  ASSERT_EQ(CreateEffectFilter(&raw), S_OK);
+  auto effect = ComPtr<GainEffect>::Adopt(raw);
+  CollectingOutput output;
+  output.keepSamples = false;
+  effect->SetInputFormat(FloatWaveFormat(44100, 2));
+  effect->SetOutputFormat(FloatWaveFormat(44100, 2));
+  effect->SetOutput(&output);
+  // Envelopes on every published parameter, with many segments each: many stretches.
+  std::vector<EnvelopeSegment> segments;
+  for (int k = 0; k < 50; ++k) {
+    const std::int64_t start = k * 1'000'000LL;
+    segments.push_back({start, start + 700'000, 0, 1, k % 2 ? MP_CURVE_SQUARE : MP_CURVE_LINEAR, 0});
+  }
+  ASSERT_EQ(effect->Engine().AddEnvelope(kAllParams, static_cast<DWORD>(segments.size()), segments.data()), S_OK);
+
+  auto sample = MakeInputSample(std::vector<float>(2 * 1024, 0.5f));
+  auto silent = MakeInputSample(std::vector<float>(2 * 1024, 0.5f), true, true);
+  ASSERT_EQ(effect->Receive(sample.Get()), S_OK);
+
+  const long before = allocations.load();
+  for (int buffer = 0; buffer < 200; ++buffer) {
+    sample->SetActualDataLength(2 * 1024 * 4);
+    ASSERT_EQ(effect->Receive(buffer % 5 == 4 ? silent.Get() : sample.Get()), S_OK);
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(output.deliveryCount, 201);
+  EXPECT_GT(effect->callCount, 400);
+}
