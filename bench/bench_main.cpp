@@ -1,1 +1,98 @@
-int main() { return 0; }
+// The benchmark program: runs the registered benchmarks with Google Benchmark's usual
+// display, then prints one line per registered speed target. A target that is missed is
+// reported as "short"; the exit status stays 0 either way.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/targets.h"
+
+namespace {
+// This 2-core machine is noisy, so every benchmark runs several times, and the repetitions
+// of all benchmarks are interleaved in random order so that both sides of a ratio sample
+// the same spells of interference. Each applies unless the user gives that flag.
+constexpr std::string_view kDefaultFlags[] = {
+    "--benchmark_repetitions=5",
+    "--benchmark_enable_random_interleaving=true",
+};
+
+// Shows every report through the display reporter the flags select (console, JSON, ...)
+// and keeps each benchmark's time per item for the targets.
+class RecordingReporter final : public benchmark::BenchmarkReporter {
+ public:
+  explicit RecordingReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      // The minimum over the repetitions, not the mean or median: interference from the
+      // rest of the machine only ever adds time, so the fastest run is the least disturbed.
+      KeepFastest(measured_, run.benchmark_name(), PerItem(run));
+    }
+    display_->ReportRuns(reports);
+  }
+
+  void Finalize() override { display_->Finalize(); }
+
+  const Measurements& Measured() const { return measured_; }
+
+ private:
+  // Per item when the benchmark counts items (the rate Google Benchmark derived from the
+  // benchmark's own time measure), else per iteration in CPU time, the default measure.
+  static Measurement PerItem(const Run& run) {
+    const double scale = benchmark::GetTimeUnitMultiplier(run.time_unit);
+    const std::string unit = benchmark::GetTimeUnitString(run.time_unit);
+    const auto rate = run.counters.find("items_per_second");
+    if (rate != run.counters.end() && rate->second.value > 0.0) {
+      return {scale / rate->second.value, unit};
+    }
+    return {run.GetAdjustedCPUTime(), unit};
+  }
+
+  benchmark::BenchmarkReporter* display_;  // the library's own, never deleted
+  Measurements measured_;
+};
+
+// Whether the user's arguments set the flag that `flag` ("--name=value") sets, as
+// "--name=..." or, for a boolean, plain "--name".
+bool UserSets(std::string_view flag, int argc, char** argv) {
+  const std::string_view name = flag.substr(0, flag.find('='));
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=')) {
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The user's arguments pass through unchanged (--benchmark_filter and the rest).
+  std::vector<std::string> defaults;
+  for (const std::string_view flag : kDefaultFlags) {
+    if (!UserSets(flag, argc, argv)) defaults.emplace_back(flag);
+  }
+  // The defaults go first, so the user's own flags follow them.
+  std::vector<char*> args{argv[0]};
+  for (std::string& flag : defaults) args.push_back(flag.data());
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+  RecordingReporter reporter(benchmark::CreateDefaultDisplayReporter());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // Nothing ran (a listing, or a filter that matched nothing): no figures to judge.
+  if (!reporter.Measured().empty()) PrintTargetLines(std::cout, reporter.Measured());
+  return 0;
+}

@@ -1,0 +1,47 @@
+// Speed targets: goals on the time per item that the benchmarks measure. Each bench file
+// declares its own targets with a static SpeedTargetRegistrar; the main records what the
+// benchmarks measured and ends with one line per registered target.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SpeedTarget {
+  std::string name;
+  std::string benchmark;  // the measured benchmark, by its full run name
+  // Ratio targets: the benchmark whose time divides the measured one. Empty for an
+  // absolute goal, which is then a time per item in the measured benchmark's unit.
+  std::string baseline;
+  double goal = 0.0;
+};
+
+// "benchmark / baseline <= goal".
+SpeedTarget RatioTarget(std::string name, std::string benchmark, std::string baseline,
+                        double goal);
+// "benchmark <= goal" in the benchmark's own time unit.
+SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal);
+
+// Registration happens during static initialisation, from any bench file.
+void RegisterSpeedTarget(SpeedTarget target);
+const std::vector<SpeedTarget>& RegisteredSpeedTargets();
+
+struct SpeedTargetRegistrar {
+  explicit SpeedTargetRegistrar(SpeedTarget target) { RegisterSpeedTarget(std::move(target)); }
+};
+
+// One benchmark's figure for the targets: time per item in `unit` ("ns", "us", ...).
+struct Measurement {
+  double perItem = 0.0;
+  std::string unit;
+};
+using Measurements = std::map<std::string, Measurement>;
+
+// Keeps, per benchmark, the smallest of the figures offered (the repetitions of a run).
+void KeepFastest(Measurements& measured, const std::string& benchmark, const Measurement& figure);
+
+// "target NAME: measured X, goal Y, ok|short", or a note when a benchmark did not run.
+std::string TargetLine(const SpeedTarget& target, const Measurements& measured);
+void PrintTargetLines(std::ostream& out, const Measurements& measured);
