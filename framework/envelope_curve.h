@@ -37,6 +37,20 @@ struct CurvePoint {
   bool hasRamp;
 };
 
-// `segment` at the frame `position`, whose time `t` lies in [start, end].
-CurvePoint EvaluateSegment(const ParamDesc& desc, const EnvelopeSegment& segment, std::int64_t t,
-                           std::int64_t position, std::int32_t sampleRate);
+// What every evaluation of one segment at one sample rate shares, computed once.
+struct SegmentShape {
+  EnvelopeSegment segment;
+  float vs;                // internal start value
+  float ve;                // internal end value
+  double D;                // ve - vs
+  double d;                // length, seconds
+  double L;                // length, frames (not rounded)
+  double linearSlope;      // D / L
+  double squareSlope2;     // 2D / L²
+  std::int64_t endFrame;   // the frame at which the end takes effect
+};
+SegmentShape ShapeSegment(const ParamDesc& desc, const EnvelopeSegment& segment,
+                          std::int32_t sampleRate);
+
+// The segment at the frame `position`, whose time `t` lies in [start, end].
+CurvePoint EvaluateSegment(const SegmentShape& shape, std::int64_t t, std::int64_t position);

@@ -192,9 +192,29 @@ HRESULT ParamAutomation::BuildChangePoints(std::int64_t first, std::int64_t end,
 void ParamAutomation::UpdateParams(std::int64_t position) {
   const std::int32_t rate = SampleRate();
   const std::int64_t t = TimeOfFrame(position, rate);
-  for (DWORD i = 0; i < published; ++i) {
-    // A slot without segments is left exactly as it is; skip it without its lock.
-    if (slots[i].segmentCount.load(std::memory_order_relaxed) != 0) slots[i].Evaluate(position, t, rate);
+  // Slots are evaluated from what the stream knows of their envelopes where it can, in
+  // groups of 64. One fence then orders all those lock-free evaluations before the checks
+  // that no envelope changed meanwhile; a slot whose envelope did is evaluated again under
+  // its lock, as if the change had come first.
+  for (DWORD first = 0; first < published; first += 64) {
+    const DWORD last = std::min<DWORD>(published, first + 64);
+    std::uint64_t answeredKnown = 0;
+    for (DWORD i = first; i < last; ++i) {
+      // A slot without segments is left exactly as it is.
+      if (slots[i].segmentCount.load(std::memory_order_relaxed) == 0) continue;
+      if (slots[i].EvaluateKnown(position, t, rate)) {
+        answeredKnown |= std::uint64_t{1} << (i - first);
+      } else {
+        slots[i].Evaluate(position, t, rate);
+      }
+    }
+    if (answeredKnown == 0) continue;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (DWORD i = first; i < last; ++i) {
+      if ((answeredKnown >> (i - first) & 1) && !slots[i].EvaluatedCurrent()) {
+        slots[i].Evaluate(position, t, rate);
+      }
+    }
   }
 }
 

@@ -268,3 +268,32 @@ TEST_F(Envelopes, TimeFormatIsReferenceTimeOnly) {
   EXPECT_EQ(engine->SetTimeFormat(GUID_TIME_REFERENCE, 0), S_OK);
   EXPECT_EQ(engine->SetTimeFormat(IID_IUnknown, 0), E_INVALIDARG);
 }
+
+// The stream remembers the segment in force and the frames free of boundaries between
+// buffers; every change of the envelope or of the rate must be seen at the next frame.
+TEST_F(Envelopes, ChangesAreSeenAtTheNextEvaluation) {
+  Add(kSpare, {Segment(0, 10 * kSecond, 0, 100)});
+  std::vector<std::int64_t> points;
+  engine->UpdateParams(1000);
+  engine->BuildChangePoints(1000, 1512, points);
+  engine->UpdateParams(1100);  // answered from what the stream knows
+  EXPECT_NEAR(slot(kSpare).CurrentValue(), 1100.0 / 441000, 1e-7);
+
+  Add(kSpare, {Segment(260'000, 10 * kSecond, 100, 0)});  // takes over from frame 1147
+  engine->UpdateParams(1200);
+  EXPECT_NEAR(slot(kSpare).CurrentValue(), 1.0 - (272'109.0 - 260'000) / (10 * kSecond - 260'000), 1e-7);
+  engine->BuildChangePoints(1512, 2024, points);
+  EXPECT_EQ(points, (std::vector<std::int64_t>{1764}));
+  Add(kSpare, {Segment(2000 * kSecond / 44100, kSecond, 50, 50, MP_CURVE_JUMP)});
+  engine->BuildChangePoints(1512, 2024, points);
+  EXPECT_EQ(points, (std::vector<std::int64_t>{1764, 2000}));
+
+  engine->FlushEnvelope(kSpare, INT64_MIN, INT64_MAX);
+  Add(kSpare, {Segment(0, 10 * kSecond, 0, 100)});
+  engine->UpdateParams(2100);
+  engine->SetSampleRate(48000);  // the same frame is now earlier in time
+  engine->UpdateParams(2100);
+  EXPECT_NEAR(slot(kSpare).CurrentValue(), 2100.0 / 480000, 1e-7);
+  engine->BuildChangePoints(1900, 2000, points);
+  EXPECT_EQ(points, (std::vector<std::int64_t>{1920}));  // the grid of 960 frames
+}
