@@ -1,5 +1,6 @@
 #include "platform/memory_media_sample.h"
 
+#include <cstdint>
 #include <new>
 
 MemoryMediaSample* MemoryMediaSample::Create(std::int32_t capacityBytes, bool offersSilenceFlag) {
@@ -51,7 +52,7 @@ HRESULT MemoryMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
   if (!hasStart_) return VFW_E_SAMPLE_TIME_NOT_SET;
   *start = start_;
   if (!hasEnd_) {
-    *end = start_ + 1;
+    *end = start_ == INT64_MAX ? start_ : start_ + 1;
     return VFW_S_NO_STOP_TIME;
   }
   *end = end_;
