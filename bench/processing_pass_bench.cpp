@@ -39,15 +39,9 @@ std::vector<float> SineBuffer() {
 // every iteration reuses.
 struct GainRig {
   GainRig() : source(SineBuffer()), sample(MakeInputSample(source)) {
-    GainEffect* made = nullptr;
-    status = CreateEffectFilter(&made);
-    effect = ComPtr<GainEffect>::Adopt(made);
     output.keepSamples = false;
-    if (!effect) return;
-    FilterLockGuard guard(effect->Lock());
-    effect->SetInputFormat(kFormat);
-    effect->SetOutputFormat(kFormat);
-    effect->SetOutput(&output);
+    effect = ConnectGainEffect(&output, kFormat.nSamplesPerSec, kFormat.nChannels);
+    status = effect ? S_OK : E_OUTOFMEMORY;
   }
 
   // A flat envelope from the middle of each published range (Enabled stays on); the gain

@@ -37,16 +37,12 @@ double Rms(const float* samples, int count) {
 }  // namespace
 
 int main() {
-  GainEffect* raw = nullptr;
-  if (FAILED(CreateEffectFilter(&raw))) {
+  CollectingOutput output(kBlock * 8);
+  auto effect = ConnectGainEffect(&output, kRate, 2);
+  if (!effect) {
     std::fprintf(stderr, "framework_demo: could not create the example effect\n");
     return 1;
   }
-  auto effect = ComPtr<GainEffect>::Adopt(raw);
-  CollectingOutput output(kBlock * 8);
-  effect->SetInputFormat(FloatWaveFormat(kRate, 2));
-  effect->SetOutputFormat(FloatWaveFormat(kRate, 2));
-  effect->SetOutput(&output);
   effect->OnStart();
 
   // Gain from 0 % to 150 % over the first two seconds, then holding.

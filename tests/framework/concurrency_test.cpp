@@ -12,14 +12,10 @@
 #include "tests/support/gain_effect.h"
 
 TEST(Concurrency, StreamingWhileTheHostAutomates) {
-  GainEffect* raw = nullptr;
-  ASSERT_EQ(CreateEffectFilter(&raw), S_OK);
-  auto effect = ComPtr<GainEffect>::Adopt(raw);
   CollectingOutput output;
   output.keepSamples = false;
-  effect->SetInputFormat(FloatWaveFormat(44100, 2));
-  effect->SetOutputFormat(FloatWaveFormat(44100, 2));
-  effect->SetOutput(&output);
+  auto effect = ConnectGainEffect(&output);
+  ASSERT_TRUE(effect);
   ComPtr<IMediaParams> params = ComPtr<IPersistStream>(effect.Get()).As<IMediaParams>(IID_IMediaParams);
   ASSERT_TRUE(params);
 

@@ -23,13 +23,9 @@ class Pass : public ::testing::Test {
   void SetUp() override { Open(44100, 2); }
 
   void Open(std::uint32_t rate, std::uint16_t channels, bool outputOffersSilence = true) {
-    GainEffect* raw = nullptr;
-    ASSERT_EQ(CreateEffectFilter(&raw), S_OK);
-    effect = ComPtr<GainEffect>::Adopt(raw);
     output = std::make_unique<CollectingOutput>(65536, outputOffersSilence);
-    effect->SetInputFormat(FloatWaveFormat(rate, channels));
-    effect->SetOutputFormat(FloatWaveFormat(rate, channels));
-    effect->SetOutput(output.get());
+    effect = ConnectGainEffect(output.get(), rate, channels);
+    ASSERT_TRUE(effect);
   }
 
   void Envelope(DWORD index, std::int64_t start, std::int64_t end, float from, float to,

@@ -22,14 +22,10 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 TEST(RealTime, PassAllocatesNothingAfterTheFirstBuffer) {
-  GainEffect* raw = nullptr;
-  ASSERT_EQ(CreateEffectFilter(&raw), S_OK);
-  auto effect = ComPtr<GainEffect>::Adopt(raw);
   CollectingOutput output;
   output.keepSamples = false;
-  effect->SetInputFormat(FloatWaveFormat(44100, 2));
-  effect->SetOutputFormat(FloatWaveFormat(44100, 2));
-  effect->SetOutput(&output);
+  auto effect = ConnectGainEffect(&output);
+  ASSERT_TRUE(effect);
   // Envelopes on every published parameter, with many segments each: many stretches.
   std::vector<EnvelopeSegment> segments;
   for (int k = 0; k < 50; ++k) {

@@ -55,3 +55,15 @@ HRESULT GainEffect::Process(std::int64_t position, AudioBlock* in, AudioBlock* o
   }
   return S_OK;
 }
+
+ComPtr<GainEffect> ConnectGainEffect(SampleOutput* output, std::uint32_t rate,
+                                     std::uint16_t channels) {
+  GainEffect* made = nullptr;
+  if (FAILED(CreateEffectFilter(&made))) return {};
+  auto effect = ComPtr<GainEffect>::Adopt(made);
+  FilterLockGuard guard(effect->Lock());
+  effect->SetInputFormat(FloatWaveFormat(rate, channels));
+  effect->SetOutputFormat(FloatWaveFormat(rate, channels));
+  effect->SetOutput(output);
+  return effect;
+}

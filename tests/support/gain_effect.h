@@ -34,3 +34,8 @@ class GainEffect final : public EffectFilter {
 };
 
 const ParamTable& GainEffectTable();
+
+// A gain effect with float formats at `rate` and `channels` on both sides, delivering to
+// `output`, as a host leaves it after connecting; empty when it cannot be created.
+ComPtr<GainEffect> ConnectGainEffect(SampleOutput* output, std::uint32_t rate = 44100,
+                                     std::uint16_t channels = 2);
