@@ -2,9 +2,13 @@
 
 #include <cstring>
 
-EffectFilter::EffectFilter(const CLSID& clsid, const ParamTable& table, EngineMaker makeEngine)
-    : clsid_(clsid) {
-  engine_ = ComPtr<ParamAutomation>::Adopt(makeEngine(static_cast<IPersistStream*>(this), table));
+#include "framework/filter_registration.h"
+#include "platform/task_memory.h"
+
+EffectFilter::EffectFilter(const FilterClass& filterClass, const ParamTable& table,
+                           EngineMaker makeEngine)
+    : BaseFilter(filterClass.filterClsid), class_(filterClass) {
+  engine_ = ComPtr<ParamAutomation>::Adopt(makeEngine(static_cast<IBaseFilter*>(this), table));
 }
 
 EffectFilter::~EffectFilter() = default;
@@ -17,8 +21,16 @@ HRESULT EffectFilter::FinishConstruction() {
 HRESULT EffectFilter::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IPersistStream) {
+  if (iid == IID_IDispatch) {
+    *object = static_cast<IDispatch*>(this);
+  } else if (iid == IID_ISpecifyPropertyPages) {
+    *object = static_cast<ISpecifyPropertyPages*>(this);
+  } else if (iid == IID_IPersistStream) {
     *object = static_cast<IPersistStream*>(this);
+  } else if (iid == IID_IAMovieSetup) {
+    *object = static_cast<IAMovieSetup*>(this);
+  }
+  if (*object) {
     AddRef();
     return S_OK;
   }
@@ -28,11 +40,16 @@ HRESULT EffectFilter::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IMediaParams*>(engine_.Get());
   } else if (iid == IID_IMediaParamInfo) {
     *object = static_cast<IMediaParamInfo*>(engine_.Get());
-  } else {
-    return E_NOINTERFACE;
+  } else if (iid == IID_IParamEditNotifyHost) {
+    *object = static_cast<IParamEditNotifyHost*>(engine_.Get());
+  } else if (iid == IID_IParamEditNotify) {
+    *object = static_cast<IParamEditNotify*>(engine_.Get());
   }
-  engine_->AddRef();
-  return S_OK;
+  if (*object) {
+    engine_->AddRef();
+    return S_OK;
+  }
+  return QueryBaseInterface(iid, object);
 }
 
 ULONG EffectFilter::AddRef() { return refs_.Increment(); }
@@ -42,6 +59,61 @@ ULONG EffectFilter::Release() {
   if (left == 0) delete this;
   return left;
 }
+
+BasePin* EffectFilter::PinAt(int index) {
+  if (index == 0) return &inputPin_;
+  if (index == 1) return &outputPin_;
+  return nullptr;
+}
+
+HRESULT EffectFilter::Stop() {
+  FilterLockGuard guard(Lock());
+  if (State() == State_Stopped) return S_OK;
+  const HRESULT hr = BaseFilter::Stop();
+  return SUCCEEDED(hr) ? OnStop() : hr;
+}
+
+HRESULT EffectFilter::Pause() {
+  FilterLockGuard guard(Lock());
+  if (State() == State_Paused) return S_OK;
+  const bool wasStopped = State() == State_Stopped;
+  position_ = 0;
+  const HRESULT hr = BaseFilter::Pause();
+  if (!inputPin_.IsConnected()) inputPin_.EndOfStream();
+  if (wasStopped && SUCCEEDED(hr)) return OnStart();
+  return hr;
+}
+
+HRESULT EffectFilter::Run(REFERENCE_TIME start) {
+  FilterLockGuard guard(Lock());
+  BaseFilter::Run(start);
+  if (!inputPin_.IsConnected()) inputPin_.EndOfStream();
+  return S_OK;
+}
+
+HRESULT EffectFilter::GetTypeInfoCount(std::uint32_t*) { return E_NOTIMPL; }
+HRESULT EffectFilter::GetTypeInfo(std::uint32_t, DWORD, void**) { return E_NOTIMPL; }
+HRESULT EffectFilter::GetIDsOfNames(REFIID, char16_t**, std::uint32_t, DWORD, std::int32_t*) {
+  return E_NOTIMPL;
+}
+HRESULT EffectFilter::Invoke(std::int32_t, REFIID, DWORD, std::uint16_t, void*, void*, void*,
+                             std::uint32_t*) {
+  return E_NOTIMPL;
+}
+
+HRESULT EffectFilter::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 0;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  pages->pElems[0] = class_.pageClsid;
+  pages->cElems = 1;
+  return S_OK;
+}
+
+HRESULT EffectFilter::Register() { return RegisterWithFilterMapper(class_); }
+
+HRESULT EffectFilter::Unregister() { return UnregisterFromFilterMapper(class_); }
 
 HRESULT EffectFilter::CheckInputFormat(const WAVEFORMATEX& format) {
   return format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
@@ -55,6 +127,11 @@ HRESULT EffectFilter::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX&
   const bool bothFloat =
       in.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && out.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
   return bothFloat ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT EffectFilter::CheckTransformFormats(const WAVEFORMATEX& in, const WAVEFORMATEX& out) {
+  if (in.nSamplesPerSec != out.nSamplesPerSec) return VFW_E_TYPE_NOT_ACCEPTED;
+  return CheckTransform(in, out);
 }
 
 void EffectFilter::SetInputFormat(const WAVEFORMATEX& format) {

@@ -1,10 +1,11 @@
-// The base of every effect object: the filter-wide lock, the kept formats, the parameter
-// engine, the running frame position, the processing pass that cuts each host buffer into
-// stretches between parameter change points, and the saved settings (IPersistStream).
+// The base of every effect object: a filter with the pins "Input" and "Output", the
+// filter-wide lock, the kept formats, the parameter engine, the running frame position, the
+// processing pass that cuts each host buffer into stretches between parameter change
+// points, the saved settings (IPersistStream) and the property page it names.
 //
-// An effect derives from EffectFilter, gives its class identifier and parameter table, and
-// overrides the virtual operations below (declared in their fixed slot order). Its Process
-// follows the common frame that BeginProcess implements.
+// An effect derives from EffectFilter, gives its class and parameter table, and overrides
+// the virtual operations below (declared in their fixed slot order). Its Process follows
+// the common frame that BeginProcess implements.
 #pragma once
 
 #include <atomic>
@@ -13,10 +14,15 @@
 #include <vector>
 
 #include "framework/audio_block.h"
+#include "framework/effect_pins.h"
+#include "framework/filter_class.h"
 #include "framework/param_automation.h"
 #include "framework/stretch_silence.h"
+#include "platform/base_filter.h"
 #include "platform/com_ptr.h"
 #include "platform/filter_lock.h"
+#include "platform/host_interfaces.h"
+#include "platform/module_objects.h"
 #include "platform/media_params.h"
 #include "platform/ref_count.h"
 #include "platform/sample_output.h"
@@ -34,15 +40,44 @@ struct Stretch {
   std::int32_t channels;
 };
 
-class EffectFilter : public IPersistStream {
+class EffectFilter : public BaseFilter,
+                     public IPersistStream,
+                     public IDispatch,
+                     public ISpecifyPropertyPages,
+                     public IAMovieSetup {
  public:
-  // IUnknown: any thread.
+  // IUnknown: any thread. The filter's own interfaces first, then the engine's (counted
+  // on the engine), then the base filter's.
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
   ULONG Release() override;
 
+  // IMediaFilter: control thread, filter lock. Pausing from stopped restarts the position
+  // and calls OnStart; stopping calls OnStop; with the input unconnected, pausing and
+  // running end the stream downstream at once.
+  HRESULT Stop() override;
+  HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME start) override;
+  int PinCount() override { return 2; }
+  BasePin* PinAt(int index) override;
+
+  // IDispatch: not offered.
+  HRESULT GetTypeInfoCount(std::uint32_t* count) override;
+  HRESULT GetTypeInfo(std::uint32_t index, DWORD locale, void** info) override;
+  HRESULT GetIDsOfNames(REFIID iid, char16_t** names, std::uint32_t count, DWORD locale,
+                        std::int32_t* ids) override;
+  HRESULT Invoke(std::int32_t id, REFIID iid, DWORD locale, std::uint16_t flags, void* params,
+                 void* result, void* exception, std::uint32_t* argumentError) override;
+
+  // ISpecifyPropertyPages: the one page of the effect, in a task-allocated array.
+  HRESULT GetPages(CAUUID* pages) override;
+
+  // IAMovieSetup: the filter's entry in the filter mapper's list.
+  HRESULT Register() override;
+  HRESULT Unregister() override;
+
   // IPersistStream: control thread; Load and Save hold the filter lock around the effect's
-  // part. GetClassID is IPersist's.
+  // part. GetClassID is IPersist's (both the stream's and the filter's).
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT IsDirty() override;
   HRESULT Load(IStream* stream) override;
@@ -73,23 +108,30 @@ class EffectFilter : public IPersistStream {
   virtual HRESULT LoadParams(IStream* stream);
   virtual HRESULT SaveParams(IStream* stream);
 
-  // The operations the input pin calls. streaming thread; take the filter lock.
+  // The operations the input pin calls (and tests that drive the pass without pins).
+  // streaming thread; take the filter lock.
   // One host buffer through the effect, delivered downstream.
   HRESULT Receive(IMediaSample* sample);
   // The end of the stream: tail output, then one end of stream downstream.
   HRESULT EndOfStream();
 
+  // Format negotiation, filter lock held: an input and an output format the filter can
+  // join (equal sample rates, then the effect's own CheckTransform).
+  HRESULT CheckTransformFormats(const WAVEFORMATEX& in, const WAVEFORMATEX& out);
+
   // Host binding, filter lock held. Setting either format gives the engine the input's
   // sample rate.
   void SetInputFormat(const WAVEFORMATEX& format);
   void SetOutputFormat(const WAVEFORMATEX& format);
-  // Where the pass delivers (the output pin); not counted, none while unconnected.
+  // Where the pass delivers: the output pin, unless a harness puts its own in its place.
   void SetOutput(SampleOutput* output) { output_ = output; }
   // Streaming restarts from frame 0 (every transition into the paused state).
   void ResetPosition() { position_ = 0; }
   std::int64_t Position() const { return position_; }
 
-  FilterLock& Lock() { return lock_; }
+  const FilterClass& Class() const { return class_; }
+  EffectInputPin& InputPin() { return inputPin_; }
+  EffectOutputPin& OutputPin() { return outputPin_; }
   ParamAutomation& Engine() { return *engine_; }
   const ParamAutomation& Engine() const { return *engine_; }
   // The version number the last Load read.
@@ -99,7 +141,7 @@ class EffectFilter : public IPersistStream {
   HRESULT FinishConstruction();
 
  protected:
-  EffectFilter(const CLSID& clsid, const ParamTable& table,
+  EffectFilter(const FilterClass& filterClass, const ParamTable& table,
                EngineMaker makeEngine = &ParamAutomation::Create);
   virtual ~EffectFilter();
 
@@ -123,14 +165,16 @@ class EffectFilter : public IPersistStream {
   // the block's reference when `release` is set.
   HRESULT PassOn(AudioBlock& block, HRESULT status, bool release);
 
+  ModuleObject counted_;
   RefCount refs_;
-  const CLSID clsid_;
-  FilterLock lock_;
+  const FilterClass& class_;
   WAVEFORMATEX inputFormat_{};
   WAVEFORMATEX outputFormat_{};
   ComPtr<ParamAutomation> engine_;
   std::int64_t position_ = 0;  // the frame of the next input frame
-  SampleOutput* output_ = nullptr;
+  EffectInputPin inputPin_{*this};
+  EffectOutputPin outputPin_{*this};
+  SampleOutput* output_ = &outputPin_;
   std::vector<std::int64_t> changePoints_;  // capacity kept between buffers
   StretchSilence silence_;
   std::atomic<bool> dirty_{false};

@@ -3,11 +3,7 @@
 #include "framework/effect_filter.h"
 #include "framework/stream_io.h"
 
-HRESULT EffectFilter::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = clsid_;
-  return S_OK;
-}
+HRESULT EffectFilter::GetClassID(CLSID* clsid) { return BaseFilter::GetClassID(clsid); }
 
 HRESULT EffectFilter::IsDirty() { return dirty_.load() ? S_OK : S_FALSE; }
 
@@ -15,7 +11,7 @@ HRESULT EffectFilter::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   std::int32_t version = 0;
   if (const HRESULT hr = ReadVersionField(stream, &version); FAILED(hr)) return hr;
-  FilterLockGuard guard(lock_);
+  FilterLockGuard guard(Lock());
   loadedVersion_ = version;
   return LoadParams(stream);
 }
@@ -23,7 +19,7 @@ HRESULT EffectFilter::Load(IStream* stream) {
 HRESULT EffectFilter::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   if (const HRESULT hr = WriteVersionField(stream, 0); FAILED(hr)) return hr;
-  FilterLockGuard guard(lock_);
+  FilterLockGuard guard(Lock());
   const HRESULT hr = SaveParams(stream);
   if (SUCCEEDED(hr)) dirty_.store(!clearDirty);
   return hr;

@@ -158,6 +158,49 @@ HRESULT ParamAutomation::GetCurrentTimeFormat(GUID* format, MP_TIMEDATA*) {
   return S_OK;
 }
 
+ComPtr<IParamEditNotify> ParamAutomation::HostSink() {
+  std::lock_guard guard(editNotifyLock);
+  return editNotify;
+}
+
+HRESULT ParamAutomation::SetCaptured(const DWORD* indices, DWORD count, bool held) {
+  if (!indices && count > 0) return E_POINTER;
+  for (DWORD k = 0; k < count; ++k) {
+    if (indices[k] < SlotCount()) slots[indices[k]].captured.store(held, std::memory_order_relaxed);
+  }
+  return S_OK;
+}
+
+HRESULT ParamAutomation::BeginEdit(const DWORD* indices, DWORD count) {
+  if (const HRESULT hr = SetCaptured(indices, count, true); FAILED(hr)) return hr;
+  const ComPtr<IParamEditNotify> sink = HostSink();
+  return sink ? sink->BeginEdit(indices, count) : S_OK;
+}
+
+HRESULT ParamAutomation::ValuesChanged(const DWORD* indices, DWORD count, const float* values) {
+  if ((!indices || !values) && count > 0) return E_POINTER;
+  for (DWORD k = 0; k < count; ++k) {
+    if (const HRESULT hr = SetParam(indices[k], values[k]); FAILED(hr)) return hr;
+  }
+  const ComPtr<IParamEditNotify> sink = HostSink();
+  return sink ? sink->ValuesChanged(indices, count, values) : S_OK;
+}
+
+HRESULT ParamAutomation::EndEdit(const DWORD* indices, DWORD count) {
+  if (const HRESULT hr = SetCaptured(indices, count, false); FAILED(hr)) return hr;
+  const ComPtr<IParamEditNotify> sink = HostSink();
+  return sink ? sink->EndEdit(indices, count) : S_OK;
+}
+
+HRESULT ParamAutomation::SetEditNotify(IParamEditNotify* sink) {
+  ComPtr<IParamEditNotify> previous(sink);
+  {
+    std::lock_guard guard(editNotifyLock);
+    std::swap(previous, editNotify);
+  }
+  return S_OK;  // the previous sink is released here, outside the lock
+}
+
 HRESULT ParamAutomation::BuildChangePoints(std::int64_t first, std::int64_t end,
                                            std::vector<std::int64_t>& points) {
   points.clear();

@@ -13,10 +13,18 @@
 
 #include "framework/param_desc.h"
 #include "framework/param_slot.h"
+#include <mutex>
+
+#include "platform/com_ptr.h"
+#include "platform/host_interfaces.h"
 #include "platform/media_params.h"
+#include "platform/module_objects.h"
 #include "platform/ref_count.h"
 
-class ParamAutomation : public IMediaParams, public IMediaParamInfo {
+class ParamAutomation : public IMediaParams,
+                        public IMediaParamInfo,
+                        public IParamEditNotifyHost,
+                        public IParamEditNotify {
  public:
   // One reference for the caller; nullptr when memory runs out. `filter` is the owning
   // filter (not counted): requests for interfaces other than IUnknown go to it.
@@ -41,6 +49,15 @@ class ParamAutomation : public IMediaParams, public IMediaParamInfo {
   HRESULT GetNumTimeFormats(DWORD* count) override;
   HRESULT GetSupportedTimeFormat(DWORD index, GUID* format) override;
   HRESULT GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) override;
+
+  // IParamEditNotify: page thread, no filter lock. The page's edits: dragging holds the
+  // named slots against their envelopes; each is passed on to the host's sink, if any.
+  // Indices beyond the slots are skipped by BeginEdit and EndEdit.
+  HRESULT BeginEdit(const DWORD* indices, DWORD count) override;
+  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
+  HRESULT EndEdit(const DWORD* indices, DWORD count) override;
+  // IParamEditNotifyHost: any thread. The host's sink (counted), or none.
+  HRESULT SetEditNotify(IParamEditNotify* sink) override;
 
   // streaming thread, filter lock held: the frames in [first, end) at which parameters
   // change (the grid and every segment boundary of the published slots), sorted, into
@@ -72,8 +89,15 @@ class ParamAutomation : public IMediaParams, public IMediaParamInfo {
   bool IsPublished(DWORD index) const { return index < published; }
 
  private:
+  // The host's sink for this thread's use: a counted copy taken under its own lock.
+  ComPtr<IParamEditNotify> HostSink();
+  HRESULT SetCaptured(const DWORD* indices, DWORD count, bool held);
+
   IUnknown* const filter;
+  ModuleObject counted;
   RefCount refs;
+  std::mutex editNotifyLock;
+  ComPtr<IParamEditNotify> editNotify;
   std::deque<ParamSlot> slots;  // never moved: their locks and atomics stay in place
   const std::uint32_t published;
   std::atomic<std::int32_t> sampleRate{44100};

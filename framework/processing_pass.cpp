@@ -16,7 +16,7 @@ std::int64_t FrameOfTimeStamp(REFERENCE_TIME start, std::uint32_t rate) {
 
 HRESULT EffectFilter::Receive(IMediaSample* sample) {
   if (!sample) return E_POINTER;
-  FilterLockGuard guard(lock_);
+  FilterLockGuard guard(Lock());
   const std::int32_t inAlign = inputFormat_.nBlockAlign;
   const std::int32_t outAlign = outputFormat_.nBlockAlign;
   if (inAlign == 0 || outAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
@@ -106,7 +106,7 @@ HRESULT EffectFilter::PassOn(AudioBlock& block, HRESULT status, bool release) {
 }
 
 HRESULT EffectFilter::EndOfStream() {
-  FilterLockGuard guard(lock_);
+  FilterLockGuard guard(Lock());
   if (!output_) return VFW_E_NOT_CONNECTED;
   const std::int32_t outAlign = outputFormat_.nBlockAlign;
   ComPtr<IMediaSample> buffer;

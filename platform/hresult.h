@@ -7,6 +7,7 @@ using HRESULT = std::int32_t;
 using ULONG = std::uint32_t;
 using DWORD = std::uint32_t;
 using BOOL = std::int32_t;
+using BYTE = std::uint8_t;
 
 // Builds a status from its documented unsigned spelling (0x8000....).
 constexpr HRESULT MakeStatus(std::uint32_t bits) { return static_cast<HRESULT>(bits); }

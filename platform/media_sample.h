@@ -6,7 +6,7 @@
 #include "platform/unknown.h"
 
 using REFERENCE_TIME = std::int64_t;  // 100-ns units
-using BYTE = std::uint8_t;
+
 
 inline constexpr HRESULT VFW_E_BUFFER_OVERFLOW = MakeStatus(0x8004020D);
 

@@ -1,5 +1,7 @@
 #include "platform/memory_media_sample.h"
 
+#include "platform/filter_interfaces.h"
+
 #include <cstdint>
 #include <new>
 
@@ -10,6 +12,22 @@ MemoryMediaSample* MemoryMediaSample::Create(std::int32_t capacityBytes, bool of
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+MemoryMediaSample* MemoryMediaSample::CreatePooled(std::int32_t capacityBytes,
+                                                  bool offersSilenceFlag, IMemAllocator* pool) {
+  MemoryMediaSample* sample = Create(capacityBytes, offersSilenceFlag);
+  if (!sample) return nullptr;
+  sample->pool_ = pool;
+  sample->refs_.Decrement();
+  return sample;
+}
+
+void MemoryMediaSample::ResetMarks() {
+  SetTime(nullptr, nullptr);
+  syncPoint_ = preroll_ = discontinuity_ = false;
+  silent_ = 0;
+  actualLength_ = 0;
 }
 
 MemoryMediaSample::MemoryMediaSample(std::int32_t capacityBytes, bool offersSilenceFlag)
@@ -35,7 +53,13 @@ ULONG MemoryMediaSample::AddRef() { return refs_.Increment(); }
 
 ULONG MemoryMediaSample::Release() {
   const ULONG left = refs_.Decrement();
-  if (left == 0) delete this;
+  if (left == 0) {
+    if (pool_) {
+      pool_->ReleaseBuffer(this);
+    } else {
+      delete this;
+    }
+  }
   return left;
 }
 

@@ -1,17 +1,27 @@
 // A media sample over its own zero-initialised memory, for hosts and tests. It offers
 // ISampleSilence only when asked to at creation, so both kinds of host buffer exist.
+// A sample that belongs to an allocator's pool goes back to it when its last reference
+// is dropped, instead of being destroyed.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/media_sample.h"
+#include "platform/module_objects.h"
 #include "platform/ref_count.h"
 
 class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
  public:
   // One reference for the caller; nullptr when memory runs out.
   static MemoryMediaSample* Create(std::int32_t capacityBytes, bool offersSilenceFlag);
+  // No reference yet: the pool hands it out. nullptr when memory runs out.
+  static MemoryMediaSample* CreatePooled(std::int32_t capacityBytes, bool offersSilenceFlag,
+                                         struct IMemAllocator* pool);
+  // For the pool: clears times, marks and the silence flag before the sample is handed out.
+  void ResetMarks();
+  // For the pool: destroys a sample that has no references.
+  void Destroy() { delete this; }
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
@@ -42,6 +52,7 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
 
   BYTE* Data() { return reinterpret_cast<BYTE*>(cells_.data()); }
 
+  ModuleObject counted_;
   RefCount refs_;
   // 16-byte cells keep the samples aligned for vector loads.
   struct alignas(16) Cell {
@@ -59,4 +70,5 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
   bool discontinuity_ = false;
   bool offersSilenceFlag_;
   BOOL silent_ = 0;
+  struct IMemAllocator* pool_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/module_objects.h"
 #include "platform/ref_count.h"
 #include "platform/stream.h"
 
@@ -28,6 +29,7 @@ class MemoryStream final : public IStream {
   explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   ~MemoryStream() = default;
 
+  ModuleObject counted_;
   RefCount refs_;
   std::vector<std::uint8_t> bytes_;
   std::size_t readPosition_ = 0;

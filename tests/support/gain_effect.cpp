@@ -25,7 +25,7 @@ constexpr ParamTable kTable{kParams, GainEffect::kPublished};
 
 const ParamTable& GainEffectTable() { return kTable; }
 
-GainEffect::GainEffect() : EffectFilter(kClsid, kTable) {}
+GainEffect::GainEffect() : EffectFilter(kClass, kTable) {}
 
 HRESULT GainEffect::Process(std::int64_t position, AudioBlock* in, AudioBlock* out) {
   if (in) {

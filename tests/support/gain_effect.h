@@ -7,6 +7,9 @@
 class GainEffect final : public EffectFilter {
  public:
   static constexpr CLSID kClsid = MakeGuid("{5C7C1A0E-3B4D-4E0B-9E57-8F0E6A1D2C31}");
+  static constexpr FilterClass kClass{kClsid, "Vantrel Example Gain",
+                                      MakeGuid("{4A455C0D-4E90-4486-8659-003308E11FC3}"),
+                                      "Vantrel Example Gain Properties", kEffectHostList};
   static constexpr std::uint32_t kGain = 1;
   static constexpr std::uint32_t kPublished = 16;
 

@@ -1,0 +1,142 @@
+#include "framework/effect_pins.h"
+
+#include "framework/audio_format_check.h"
+#include "framework/effect_filter.h"
+
+namespace {
+// Sets a flag for the length of a check, so that a check that asks back succeeds at once.
+class ReentryGuard {
+ public:
+  explicit ReentryGuard(bool& flag) : flag_(flag), nested_(flag) { flag_ = true; }
+  ~ReentryGuard() {
+    if (!nested_) flag_ = false;
+  }
+  bool Nested() const { return nested_; }
+
+ private:
+  bool& flag_;
+  const bool nested_;
+};
+}  // namespace
+
+EffectInputPin::EffectInputPin(EffectFilter& filter) : BaseInputPin(filter, u"Input"), effect_(filter) {}
+
+HRESULT EffectInputPin::CheckMediaType(const AM_MEDIA_TYPE* type) {
+  FilterLockGuard lock(effect_.Lock());
+  ReentryGuard guard(checking_);
+  if (guard.Nested()) return S_OK;
+  if (const HRESULT hr = CheckAudioType(type); FAILED(hr)) return hr;
+  const WAVEFORMATEX& wave = *MediaType::WaveFormatOf(*type);
+  if (const HRESULT hr = effect_.CheckInputFormat(wave); FAILED(hr)) return hr;
+  EffectOutputPin& output = effect_.OutputPin();
+  if (output.IsConnected() && FAILED(effect_.CheckTransformFormats(wave, effect_.OutputFormat()))) {
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  return S_OK;
+}
+
+HRESULT EffectInputPin::SetMediaType(const AM_MEDIA_TYPE& type) {
+  if (const HRESULT hr = BaseInputPin::SetMediaType(type); FAILED(hr)) return hr;
+  effect_.SetInputFormat(*MediaType::WaveFormatOf(type));
+  return S_OK;
+}
+
+HRESULT EffectInputPin::CompleteConnect(IPin*) {
+  EffectOutputPin& output = effect_.OutputPin();
+  if (output.IsConnected() && FAILED(effect_.CheckTransformFormats(effect_.InputFormat(), effect_.OutputFormat()))) {
+    return effect_.ReconnectPin(&output);
+  }
+  return S_OK;
+}
+
+HRESULT EffectInputPin::Receive(IMediaSample* sample) { return effect_.Receive(sample); }
+
+HRESULT EffectInputPin::EndOfStream() { return effect_.EndOfStream(); }
+
+HRESULT EffectInputPin::BeginFlush() {
+  FilterLockGuard lock(effect_.Lock());
+  if (effect_.OutputPin().IsConnected()) {
+    if (const HRESULT hr = effect_.OutputPin().DeliverBeginFlush(); FAILED(hr)) return hr;
+  }
+  return BaseInputPin::BeginFlush();
+}
+
+HRESULT EffectInputPin::EndFlush() {
+  FilterLockGuard lock(effect_.Lock());
+  if (effect_.OutputPin().IsConnected()) {
+    if (const HRESULT hr = effect_.OutputPin().DeliverEndFlush(); FAILED(hr)) return hr;
+  }
+  return BaseInputPin::EndFlush();
+}
+
+HRESULT EffectInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  FilterLockGuard lock(effect_.Lock());
+  if (effect_.OutputPin().IsConnected()) {
+    if (const HRESULT hr = effect_.OutputPin().DeliverNewSegment(start, stop, rate); FAILED(hr)) return hr;
+  }
+  return BaseInputPin::NewSegment(start, stop, rate);
+}
+
+HRESULT EffectInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) { return E_NOTIMPL; }
+
+EffectOutputPin::EffectOutputPin(EffectFilter& filter) : BaseOutputPin(filter, u"Output"), effect_(filter) {}
+
+HRESULT EffectOutputPin::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
+    *object = nullptr;
+    IPin* upstream = effect_.InputPin().Peer();
+    return upstream ? upstream->QueryInterface(iid, object) : E_NOINTERFACE;
+  }
+  return BaseOutputPin::QueryInterface(iid, object);
+}
+
+HRESULT EffectOutputPin::CheckMediaType(const AM_MEDIA_TYPE* type) {
+  FilterLockGuard lock(effect_.Lock());
+  ReentryGuard guard(checking_);
+  if (guard.Nested()) return S_OK;
+  if (const HRESULT hr = CheckAudioType(type); FAILED(hr)) return hr;
+  const WAVEFORMATEX& wave = *MediaType::WaveFormatOf(*type);
+  if (const HRESULT hr = effect_.CheckOutputFormat(wave); FAILED(hr)) return hr;
+  if (!effect_.InputPin().IsConnected()) return VFW_E_NOT_CONNECTED;
+  if (FAILED(effect_.CheckTransformFormats(effect_.InputFormat(), wave))) return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT EffectOutputPin::SetMediaType(const AM_MEDIA_TYPE& type) {
+  FilterLockGuard lock(effect_.Lock());
+  if (!effect_.InputPin().IsConnected()) return VFW_E_NOT_CONNECTED;
+  if (const HRESULT hr = BaseOutputPin::SetMediaType(type); FAILED(hr)) return hr;
+  effect_.SetOutputFormat(*MediaType::WaveFormatOf(type));
+  return S_OK;
+}
+
+HRESULT EffectOutputPin::EnumMediaTypes(IEnumMediaTypes** types) {
+  if (!types) return E_POINTER;
+  *types = nullptr;
+  IPin* upstream = effect_.InputPin().Peer();
+  if (!upstream) return VFW_E_NOT_CONNECTED;
+  return upstream->EnumMediaTypes(types);
+}
+
+HRESULT EffectOutputPin::GetMediaType(int position, MediaType* type) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0 || !effect_.InputPin().IsConnected()) return VFW_S_NO_MORE_ITEMS;
+  WAVEFORMATEX wave = effect_.InputFormat();
+  if (const HRESULT hr = effect_.AdjustOutputFormat(wave); FAILED(hr)) return hr;
+  AM_MEDIA_TYPE proposed = effect_.InputPin().CurrentType().Get();
+  proposed.cbFormat = sizeof wave;
+  proposed.pbFormat = reinterpret_cast<BYTE*>(&wave);
+  *type = MediaType(proposed);
+  return S_OK;
+}
+
+HRESULT EffectOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* granted) {
+  if (!allocator || !granted) return E_POINTER;
+  ALLOCATOR_PROPERTIES wanted{1, 4096 * effect_.InputFormat().nBlockAlign, 1, 0};
+  if (IMemAllocator* upstream = effect_.InputPin().Allocator()) {
+    upstream->GetProperties(&wanted);
+    if (effect_.InputFormat().nChannels == 1 && effect_.OutputFormat().nChannels == 2) wanted.cbBuffer *= 2;
+  }
+  return allocator->SetProperties(&wanted, granted);
+}

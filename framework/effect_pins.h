@@ -1,0 +1,51 @@
+// The two pins of an effect: "Input" and "Output". Audio is processed in place, so the
+// output offers what comes in and its buffers are the input's size.
+#pragma once
+
+#include "platform/base_pin.h"
+
+class EffectFilter;
+
+class EffectInputPin final : public BaseInputPin {
+ public:
+  explicit EffectInputPin(EffectFilter& filter);
+
+  // Format negotiation, filter lock held; a nested check (the transform check asking
+  // back) succeeds at once.
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+  HRESULT SetMediaType(const AM_MEDIA_TYPE& type) override;
+  HRESULT CompleteConnect(IPin* receivePin) override;
+
+  // streaming thread: the processing pass.
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  // control thread, filter lock held: downstream first.
+  HRESULT BeginFlush() override;
+  HRESULT EndFlush() override;
+  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override;
+
+ private:
+  EffectFilter& effect_;
+  bool checking_ = false;
+};
+
+class EffectOutputPin final : public BaseOutputPin {
+ public:
+  explicit EffectOutputPin(EffectFilter& filter);
+
+  // Seeking and position requests go to the pin upstream of the input.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+
+  HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+  HRESULT SetMediaType(const AM_MEDIA_TYPE& type) override;
+  // The types of the pin upstream of the input, unchanged.
+  HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
+  // Position 0: the input's wave format, as the effect adjusts it.
+  HRESULT GetMediaType(int position, MediaType* type) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* granted) override;
+
+ private:
+  EffectFilter& effect_;
+  bool checking_ = false;
+};

@@ -1,0 +1,92 @@
+#include "midside/engine.h"
+
+#include "midside/params.h"
+
+namespace {
+// Both effects read sample pairs, so only a stereo float input is taken; the output only
+// has to be float (the host's own check already required equal rates and 1 or 2 channels).
+HRESULT CheckStereoFloat(const WAVEFORMATEX& format) {
+  const bool ok = format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && format.nChannels == 2;
+  return ok ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CheckFloat(const WAVEFORMATEX& format) {
+  return format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CheckBothFloat(const WAVEFORMATEX& in, const WAVEFORMATEX& out) {
+  return SUCCEEDED(CheckFloat(in)) && SUCCEEDED(CheckFloat(out)) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+}  // namespace
+
+MidSideEncoder::MidSideEncoder() : EffectFilter(midside::kEncoderClass, midside::kEncoderTable) {}
+
+HRESULT MidSideEncoder::CheckInputFormat(const WAVEFORMATEX& format) { return CheckStereoFloat(format); }
+HRESULT MidSideEncoder::CheckOutputFormat(const WAVEFORMATEX& format) { return CheckFloat(format); }
+HRESULT MidSideEncoder::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) {
+  return CheckBothFloat(in, out);
+}
+
+HRESULT MidSideEncoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
+  Stretch stretch;
+  HRESULT status;
+  if (!BeginProcess(in, out, stretch, &status)) return status;
+  // A connection the format check would have refused: pass it on rather than read pairs
+  // past the end of a mono stretch.
+  if (stretch.channels != 2) {
+    CopyThrough(stretch);
+    return S_OK;
+  }
+
+  const midside::OutputMode mode = midside::OutputModeOf(Param(midside::kOutputMode));
+  const bool keepMid = mode != midside::OutputMode::kSideOnly;
+  const bool keepSide = mode != midside::OutputMode::kMidOnly;
+  const float* from = stretch.in;
+  float* to = stretch.out;  // usually the same memory: the pair is read before it is written
+  for (std::int32_t frame = 0; frame < stretch.frames; ++frame) {
+    // Sum and difference in extended precision, halved, rounded to float: the float nearest
+    // (L ± R) / 2, which always fits (a float sum of two large samples would be infinite).
+    const long double left = from[0];
+    const long double right = from[1];
+    const auto mid = static_cast<float>((left + right) * 0.5L);
+    const auto side = static_cast<float>((left - right) * 0.5L);
+    to[0] = keepMid ? mid : 0.0f;
+    to[1] = keepSide ? side : 0.0f;
+    from += 2;
+    to += 2;
+  }
+  return S_OK;
+}
+
+MidSideDecoder::MidSideDecoder() : EffectFilter(midside::kDecoderClass, midside::kDecoderTable) {}
+
+HRESULT MidSideDecoder::CheckInputFormat(const WAVEFORMATEX& format) { return CheckStereoFloat(format); }
+HRESULT MidSideDecoder::CheckOutputFormat(const WAVEFORMATEX& format) { return CheckFloat(format); }
+HRESULT MidSideDecoder::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) {
+  return CheckBothFloat(in, out);
+}
+
+HRESULT MidSideDecoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
+  Stretch stretch;
+  HRESULT status;
+  if (!BeginProcess(in, out, stretch, &status)) return status;
+  if (stretch.channels != 2) {  // as in the encoder
+    CopyThrough(stretch);
+    return S_OK;
+  }
+
+  const float* from = stretch.in;
+  float* to = stretch.out;
+  for (std::int32_t frame = 0; frame < stretch.frames; ++frame) {
+    // In double, rounded once to the float sample. A double holds at least 53 >= 2 × 24 + 2
+    // bits of the exact sum, so the second rounding cannot differ from a single one: this is
+    // bit for bit the float sums M + S and M − S, overflow to infinity included.
+    const double mid = from[0];
+    const double side = from[1];
+    to[0] = static_cast<float>(mid + side);
+    to[1] = static_cast<float>(mid - side);
+    from += 2;
+    to += 2;
+  }
+  return S_OK;
+}

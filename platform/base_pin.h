@@ -1,0 +1,142 @@
+// Pins: an output pin connects to an input pin by proposing media types until the input
+// accepts one, then agrees an allocator; samples, end of stream, flushes and segments go
+// from output to input. Each pin's AddRef and Release are its filter's.
+#pragma once
+
+#include <string>
+
+#include "platform/base_filter.h"
+#include "platform/com_ptr.h"
+#include "platform/media_type.h"
+#include "platform/sample_output.h"
+
+class BasePin : public IPin {
+ public:
+  // IUnknown: the filter's count.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IPin: control thread; connection changes take the filter lock.
+  HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) override;
+  HRESULT ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
+  HRESULT Disconnect() override;
+  HRESULT ConnectedTo(IPin** pin) override;
+  HRESULT ConnectionMediaType(AM_MEDIA_TYPE* type) override;
+  HRESULT QueryPinInfo(PIN_INFO* info) override;
+  HRESULT QueryDirection(PIN_DIRECTION* direction) override;
+  HRESULT QueryId(LPWSTR* id) override;
+  HRESULT QueryAccept(const AM_MEDIA_TYPE* type) override;
+  HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
+  HRESULT QueryInternalConnections(IPin** pins, ULONG* count) override;
+  HRESULT EndOfStream() override;
+  HRESULT BeginFlush() override;
+  HRESULT EndFlush() override;
+  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+  // What a pin decides for itself.
+  // S_OK when the pin takes `type`; a failure otherwise.
+  virtual HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) = 0;
+  // Keeps the connection's type.
+  virtual HRESULT SetMediaType(const AM_MEDIA_TYPE& type);
+  // The types the pin proposes, by position: S_OK, or VFW_S_NO_MORE_ITEMS past the last.
+  virtual HRESULT GetMediaType(int position, MediaType* type);
+  // After both sides agreed on a type.
+  virtual HRESULT CompleteConnect(IPin* receivePin);
+  // Streaming starts (paused from stopped) and stops.
+  virtual HRESULT Active() { return S_OK; }
+  virtual HRESULT Inactive() { return S_OK; }
+  // A filter's run: nothing for most pins.
+  virtual HRESULT Run(REFERENCE_TIME) { return S_OK; }
+
+  bool IsConnected() const { return connected_.Get() != nullptr; }
+  IPin* Peer() const { return connected_.Get(); }
+  const MediaType& CurrentType() const { return type_; }
+  const std::u16string& Name() const { return name_; }
+  PIN_DIRECTION Direction() const { return direction_; }
+  BaseFilter& Filter() const { return filter_; }
+
+ protected:
+  BasePin(BaseFilter& filter, PIN_DIRECTION direction, std::u16string name)
+      : filter_(filter), direction_(direction), name_(std::move(name)) {}
+  virtual ~BasePin() = default;
+
+  // Undoes what CompleteConnect set up.
+  virtual void BreakConnect() {}
+
+  bool flushing_ = false;
+  REFERENCE_TIME segmentStart_ = 0;
+  REFERENCE_TIME segmentStop_ = 0;
+  double segmentRate_ = 1.0;
+
+ private:
+  HRESULT AttemptConnection(IPin* receivePin, const AM_MEDIA_TYPE& type);
+  HRESULT TryTypes(IPin* receivePin, IEnumMediaTypes* types, const AM_MEDIA_TYPE* partial);
+
+  BaseFilter& filter_;
+  const PIN_DIRECTION direction_;
+  const std::u16string name_;
+  ComPtr<IPin> connected_;
+  MediaType type_;
+};
+
+class BaseInputPin : public BasePin, public IMemInputPin {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override { return BasePin::AddRef(); }
+  ULONG Release() override { return BasePin::Release(); }
+
+  // IMemInputPin. Receive: streaming thread.
+  HRESULT GetAllocator(IMemAllocator** allocator) override;
+  HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
+  HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override;
+  HRESULT Receive(IMediaSample* sample) override = 0;
+  HRESULT ReceiveMultiple(IMediaSample** samples, std::int32_t count, std::int32_t* processed) override;
+  HRESULT ReceiveCanBlock() override { return S_OK; }
+
+  HRESULT BeginFlush() override;
+  HRESULT EndFlush() override;
+
+  // The allocator the upstream output agreed on, or none.
+  IMemAllocator* Allocator() const { return allocator_.Get(); }
+
+ protected:
+  BaseInputPin(BaseFilter& filter, std::u16string name) : BasePin(filter, PINDIR_INPUT, std::move(name)) {}
+  void BreakConnect() override { allocator_.Reset(); }
+
+ private:
+  ComPtr<IMemAllocator> allocator_;
+};
+
+class BaseOutputPin : public BasePin, public SampleOutput {
+ public:
+  // SampleOutput: streaming thread.
+  bool IsConnected() const override { return BasePin::IsConnected(); }
+  HRESULT GetDeliveryBuffer(IMediaSample** sample) override;
+  HRESULT Deliver(IMediaSample* sample) override;
+  HRESULT DeliverEndOfStream() override;
+  HRESULT DeliverBeginFlush();
+  HRESULT DeliverEndFlush();
+  HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
+
+  // Input-side operations make no sense on an output.
+  HRESULT EndOfStream() override { return E_UNEXPECTED; }
+  HRESULT BeginFlush() override { return E_UNEXPECTED; }
+  HRESULT EndFlush() override { return E_UNEXPECTED; }
+
+  HRESULT Active() override;
+  HRESULT Inactive() override;
+
+  // The buffers this output needs: set them on `allocator` and report what it granted.
+  virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* granted) = 0;
+
+ protected:
+  BaseOutputPin(BaseFilter& filter, std::u16string name) : BasePin(filter, PINDIR_OUTPUT, std::move(name)) {}
+  // Agrees an allocator with the input downstream.
+  HRESULT CompleteConnect(IPin* receivePin) override;
+  void BreakConnect() override;
+
+ private:
+  ComPtr<IMemInputPin> input_;
+  ComPtr<IMemAllocator> allocator_;
+};

@@ -1,0 +1,54 @@
+// A minimal filter graph: it holds filters, connects and reconnects pins, and keeps the
+// events its filters send (the graph-changed event among them) for the host to read.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/com_ptr.h"
+#include "platform/filter_interfaces.h"
+#include "platform/module_objects.h"
+#include "platform/ref_count.h"
+
+class FilterGraph final : public IFilterGraph, public IMediaEventSink {
+ public:
+  struct Event {
+    std::int32_t code;
+    std::intptr_t param1;
+    std::intptr_t param2;
+  };
+
+  // One reference for the caller; nullptr when memory runs out.
+  static FilterGraph* Create();
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  // IFilterGraph: control thread.
+  HRESULT AddFilter(IBaseFilter* filter, const char16_t* name) override;
+  HRESULT RemoveFilter(IBaseFilter* filter) override;
+  HRESULT EnumFilters(IUnknown** filters) override;
+  HRESULT FindFilterByName(const char16_t* name, IBaseFilter** filter) override;
+  HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* type) override;
+  HRESULT Reconnect(IPin* pin) override;
+  HRESULT Disconnect(IPin* pin) override;
+  HRESULT SetDefaultSyncSource() override;
+
+  // IMediaEventSink: any thread.
+  HRESULT Notify(std::int32_t eventCode, std::intptr_t param1, std::intptr_t param2) override;
+
+  // The events received so far, oldest first, and forgotten.
+  std::vector<Event> TakeEvents();
+
+ private:
+  FilterGraph() = default;
+  ~FilterGraph();
+
+  ModuleObject counted_;
+  RefCount refs_;
+  std::vector<ComPtr<IBaseFilter>> filters_;
+  std::mutex eventLock_;
+  std::vector<Event> events_;
+};

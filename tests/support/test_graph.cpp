@@ -1,0 +1,88 @@
+#include "tests/support/test_graph.h"
+
+#include <cstring>
+
+namespace {
+constexpr CLSID kSourceClsid = MakeGuid("{9F1E8C55-0F53-4D0C-8B61-2E3A3D7A5E01}");
+constexpr CLSID kSinkClsid = MakeGuid("{9F1E8C55-0F53-4D0C-8B61-2E3A3D7A5E02}");
+}  // namespace
+
+TestSource::TestSource(const WAVEFORMATEX& format, std::int32_t bufferFrames)
+    : SinglePinFilter(kSourceClsid), format_(format), bufferFrames_(bufferFrames) {}
+
+HRESULT TestSource::Pin::CheckMediaType(const AM_MEDIA_TYPE* type) {
+  const WAVEFORMATEX* wave = type ? MediaType::WaveFormatOf(*type) : nullptr;
+  if (!wave || std::memcmp(wave, &source_.format_, sizeof *wave) != 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT TestSource::Pin::GetMediaType(int position, MediaType* type) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  *type = MediaType::Audio(source_.format_);
+  return S_OK;
+}
+
+HRESULT TestSource::Pin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* granted) {
+  ALLOCATOR_PROPERTIES wanted{4, source_.bufferFrames_ * source_.format_.nBlockAlign, 1, 0};
+  return allocator->SetProperties(&wanted, granted);
+}
+
+HRESULT TestSource::Push(const std::vector<float>& samples, std::int64_t startFrame, bool discontinuity) {
+  ComPtr<IMediaSample> buffer;
+  if (const HRESULT hr = pin_.GetDeliveryBuffer(buffer.Put()); FAILED(hr)) return hr;
+  const auto bytes = static_cast<std::int32_t>(samples.size() * sizeof(float));
+  if (bytes > buffer->GetSize()) return E_INVALIDARG;
+  BYTE* data = nullptr;
+  buffer->GetPointer(&data);
+  std::memcpy(data, samples.data(), static_cast<std::size_t>(bytes));
+  buffer->SetActualDataLength(bytes);
+  const std::int64_t frames = bytes / format_.nBlockAlign;
+  const REFERENCE_TIME start = startFrame * 10'000'000 / format_.nSamplesPerSec;
+  const REFERENCE_TIME stop = (startFrame + frames) * 10'000'000 / format_.nSamplesPerSec;
+  buffer->SetTime(&start, &stop);
+  buffer->SetDiscontinuity(discontinuity);
+  return pin_.Deliver(buffer.Get());
+}
+
+TestSink::TestSink() : SinglePinFilter(kSinkClsid) {}
+
+HRESULT TestSink::Pin::CheckMediaType(const AM_MEDIA_TYPE* type) {
+  const WAVEFORMATEX* wave = type ? MediaType::WaveFormatOf(*type) : nullptr;
+  if (!wave || type->majortype != MEDIATYPE_Audio || wave->wFormatTag != sink_.acceptedTag) {
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  return S_OK;
+}
+
+HRESULT TestSink::Pin::Receive(IMediaSample* sample) {
+  ++sink_.buffers;
+  const std::size_t count = static_cast<std::size_t>(sample->GetActualDataLength()) / sizeof(float);
+  ComPtr<ISampleSilence> silence;
+  sample->QueryInterface(IID_ISampleSilence, silence.PutVoid());
+  if (silence && silence->IsSilent()) {
+    ++sink_.silentBuffers;
+    sink_.samples.insert(sink_.samples.end(), count, 0.0f);
+    return S_OK;
+  }
+  BYTE* data = nullptr;
+  sample->GetPointer(&data);
+  const auto* first = reinterpret_cast<const float*>(data);
+  sink_.samples.insert(sink_.samples.end(), first, first + count);
+  return S_OK;
+}
+
+HRESULT TestSink::Pin::EndOfStream() {
+  ++sink_.endsOfStream;
+  return S_OK;
+}
+
+HRESULT TestSink::Pin::BeginFlush() {
+  ++sink_.flushes;
+  return BaseInputPin::BeginFlush();
+}
+
+HRESULT TestSink::Pin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  ++sink_.segments;
+  return BaseInputPin::NewSegment(start, stop, rate);
+}

@@ -1,0 +1,90 @@
+// A host's ends of a graph, for tests that drive plug-ins through their pins: a source
+// that delivers audio buffers from an output pin, and a sink that keeps what reaches its
+// input pin.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base_pin.h"
+#include "platform/module_objects.h"
+#include "platform/ref_count.h"
+
+// A filter with one pin, counted like any COM object.
+class SinglePinFilter : public BaseFilter {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override { return QueryBaseInterface(iid, object); }
+  ULONG AddRef() override { return refs_.Increment(); }
+  ULONG Release() override {
+    const ULONG left = refs_.Decrement();
+    if (left == 0) delete this;
+    return left;
+  }
+  int PinCount() override { return 1; }
+
+ protected:
+  using BaseFilter::BaseFilter;
+
+ private:
+  RefCount refs_;
+};
+
+class TestSource final : public SinglePinFilter {
+ public:
+  // Offers exactly `format`; buffers of `bufferFrames` frames.
+  TestSource(const WAVEFORMATEX& format, std::int32_t bufferFrames);
+  BasePin* PinAt(int index) override { return index == 0 ? &pin_ : nullptr; }
+  IPin* Output() { return &pin_; }
+
+  // Delivers interleaved samples as one buffer, stamped from `startFrame`.
+  HRESULT Push(const std::vector<float>& samples, std::int64_t startFrame, bool discontinuity = false);
+  HRESULT EndStream() { return pin_.DeliverEndOfStream(); }
+
+ private:
+  class Pin final : public BaseOutputPin {
+   public:
+    Pin(TestSource& filter) : BaseOutputPin(filter, u"Output"), source_(filter) {}
+    HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT GetMediaType(int position, MediaType* type) override;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* granted) override;
+
+   private:
+    TestSource& source_;
+  };
+
+  WAVEFORMATEX format_;
+  std::int32_t bufferFrames_;
+  Pin pin_{*this};
+};
+
+class TestSink final : public SinglePinFilter {
+ public:
+  TestSink();
+  BasePin* PinAt(int index) override { return index == 0 ? &pin_ : nullptr; }
+  IPin* Input() { return &pin_; }
+
+  std::vector<float> samples;  // everything received, in order (silent buffers as zeros)
+  int buffers = 0;
+  int silentBuffers = 0;
+  int endsOfStream = 0;
+  int flushes = 0;
+  int segments = 0;
+  // Set to refuse every type but this format tag.
+  std::uint16_t acceptedTag = WAVE_FORMAT_IEEE_FLOAT;
+
+ private:
+  class Pin final : public BaseInputPin {
+   public:
+    explicit Pin(TestSink& filter) : BaseInputPin(filter, u"Input"), sink_(filter) {}
+    HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT Receive(IMediaSample* sample) override;
+    HRESULT EndOfStream() override;
+    HRESULT BeginFlush() override;
+    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+   private:
+    TestSink& sink_;
+  };
+
+  Pin pin_{*this};
+};
