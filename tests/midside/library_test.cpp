@@ -48,13 +48,39 @@ class MidSideLibraries : public ::testing::Test {
     ASSERT_TRUE(decoder.Loaded()) << decoder.LoadError();
   }
   void TearDown() override {
+    // Connected pins hold each other's filters, as in any graph: a host breaks the
+    // connections before it lets go of the filters.
+    for (const ComPtr<IBaseFilter>& filter : filters) {
+      filter->Stop();
+      DisconnectPins(filter.Get());
+    }
+    filters.clear();
     unsetenv("VANTREL_REGISTRY");
     std::filesystem::remove_all(directory);
+  }
+
+  static void DisconnectPins(IBaseFilter* filter) {
+    ComPtr<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(pins.Put()))) return;
+    IPin* pin = nullptr;
+    ULONG fetched = 0;
+    while (pins->Next(1, &pin, &fetched) == S_OK) {
+      ComPtr<IPin> peer;
+      if (SUCCEEDED(pin->ConnectedTo(peer.Put()))) peer->Disconnect();
+      pin->Disconnect();
+      pin->Release();
+    }
+  }
+
+  IBaseFilter* Track(IBaseFilter* filter) {
+    filters.emplace_back(filter);
+    return filter;
   }
 
   ComPtr<IBaseFilter> Create(const PluginLibrary& library, const CLSID& clsid) {
     ComPtr<IBaseFilter> filter;
     EXPECT_EQ(library.Create(clsid, IID_IBaseFilter, filter.PutVoid()), S_OK);
+    if (filter) Track(filter.Get());
     return filter;
   }
   static ComPtr<IPin> FindPin(IBaseFilter* filter, const char16_t* name) {
@@ -71,6 +97,7 @@ class MidSideLibraries : public ::testing::Test {
     return error == ERROR_SUCCESS ? value : "<no value>";
   }
 
+  std::vector<ComPtr<IBaseFilter>> filters;
   std::filesystem::path directory;
   std::string registryFile;
   PluginLibrary encoder{"VtEncoder"};
@@ -82,8 +109,11 @@ struct Chain {
   ComPtr<TestSink> sink;
 };
 
-Chain Connect(IBaseFilter* filter, const WAVEFORMATEX& in, HRESULT* inputStatus, HRESULT* outputStatus) {
+Chain Connect(IBaseFilter* filter, const WAVEFORMATEX& in, HRESULT* inputStatus, HRESULT* outputStatus,
+              std::vector<ComPtr<IBaseFilter>>& tracked) {
   Chain chain{ComPtr<TestSource>::Adopt(new TestSource(in, 1024)), ComPtr<TestSink>::Adopt(new TestSink())};
+  tracked.emplace_back(chain.source.Get());
+  tracked.emplace_back(chain.sink.Get());
   ComPtr<IPin> input;
   ComPtr<IPin> output;
   filter->FindPin(u"Input", input.Put());
@@ -133,7 +163,8 @@ TEST_F(MidSideLibraries, ClassObjectsAndUnloading) {
   EXPECT_EQ(page->Apply(), E_NOTIMPL);
   page.Reset();
 
-  ComPtr<IBaseFilter> filter = Create(encoder, kEncoder);
+  ComPtr<IBaseFilter> filter;
+  ASSERT_EQ(encoder.Create(kEncoder, IID_IBaseFilter, filter.PutVoid()), S_OK);
   ComPtr<IMediaParams> params;
   filter->QueryInterface(IID_IMediaParams, params.PutVoid());
   filter.Reset();
@@ -206,14 +237,14 @@ TEST_F(MidSideLibraries, NegotiationRefusals) {
     for (const auto& [library, clsid] : {std::pair{&encoder, kEncoder}, std::pair{&decoder, kDecoder}}) {
       ComPtr<IBaseFilter> filter = Create(*library, clsid);
       HRESULT input = S_OK, output = S_OK;
-      Chain chain = Connect(filter.Get(), c.in, &input, &output);
+      Chain chain = Connect(filter.Get(), c.in, &input, &output, filters);
       EXPECT_EQ(input, c.input) << c.what;
     }
   }
   // 48 000 Hz in, then a 44 100 Hz type proposed for the output.
   ComPtr<IBaseFilter> filter = Create(encoder, kEncoder);
   HRESULT input = S_OK, output = S_OK;
-  Chain chain = Connect(filter.Get(), FloatWaveFormat(48000, 2), &input, &output);
+  Chain chain = Connect(filter.Get(), FloatWaveFormat(48000, 2), &input, &output, filters);
   ASSERT_EQ(input, S_OK);
   ComPtr<IPin> out = FindPin(filter.Get(), u"Output");
   out->Disconnect();
@@ -234,6 +265,8 @@ TEST_F(MidSideLibraries, EncodeThenDecodeThroughPins) {
   const WAVEFORMATEX format = FloatWaveFormat(44100, 2);
   auto source = ComPtr<TestSource>::Adopt(new TestSource(format, 512));
   auto sink = ComPtr<TestSink>::Adopt(new TestSink());
+  Track(source.Get());
+  Track(sink.Get());
   ASSERT_EQ(source->Output()->Connect(FindPin(encoderFilter.Get(), u"Input").Get(), &MediaType::Audio(format).Get()), S_OK);
   ASSERT_EQ(FindPin(encoderFilter.Get(), u"Output")->Connect(FindPin(decoderFilter.Get(), u"Input").Get(), nullptr), S_OK);
   ASSERT_EQ(FindPin(decoderFilter.Get(), u"Output")->Connect(sink->Input(), nullptr), S_OK);
@@ -259,7 +292,7 @@ TEST_F(MidSideLibraries, EncodeThenDecodeThroughPins) {
 TEST_F(MidSideLibraries, PausingWithTheInputUnconnectedEndsTheStream) {
   ComPtr<IBaseFilter> filter = Create(encoder, kEncoder);
   HRESULT input = S_OK, output = S_OK;
-  Chain chain = Connect(filter.Get(), FloatWaveFormat(44100, 2), &input, &output);
+  Chain chain = Connect(filter.Get(), FloatWaveFormat(44100, 2), &input, &output, filters);
   ASSERT_EQ(output, S_OK);
   ComPtr<IPin> in = FindPin(filter.Get(), u"Input");
   ASSERT_EQ(in->Disconnect(), S_OK);
@@ -274,7 +307,7 @@ TEST_F(MidSideLibraries, PausingWithTheInputUnconnectedEndsTheStream) {
 TEST_F(MidSideLibraries, FlushAndSegmentsPassDownstream) {
   ComPtr<IBaseFilter> filter = Create(decoder, kDecoder);
   HRESULT input = S_OK, output = S_OK;
-  Chain chain = Connect(filter.Get(), FloatWaveFormat(44100, 2), &input, &output);
+  Chain chain = Connect(filter.Get(), FloatWaveFormat(44100, 2), &input, &output, filters);
   ComPtr<IPin> in = FindPin(filter.Get(), u"Input");
   EXPECT_EQ(in->BeginFlush(), S_OK);
   EXPECT_EQ(in->EndFlush(), S_OK);
