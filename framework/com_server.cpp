@@ -7,32 +7,15 @@
 #include <string>
 
 #include "framework/filter_registration.h"
+#include "platform/com_object.h"
 #include "platform/com_ptr.h"
 #include "platform/filter_interfaces.h"
 #include "platform/module_objects.h"
-#include "platform/ref_count.h"
 
 namespace {
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit ClassFactory(ObjectCreator create) : create_(create) {}
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (!object) return E_POINTER;
@@ -50,10 +33,8 @@ class ClassFactory final : public IClassFactory {
   }
 
  private:
-  ~ClassFactory() = default;
+  ~ClassFactory() override = default;
 
-  ModuleObject counted_;
-  RefCount refs_;
   const ObjectCreator create_;
 };
 

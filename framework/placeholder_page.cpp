@@ -2,29 +2,11 @@
 
 #include <new>
 
-#include "platform/module_objects.h"
-#include "platform/ref_count.h"
+#include "platform/com_object.h"
 
 namespace {
-class PlaceholderPage final : public IPropertyPage {
+class PlaceholderPage final : public ComObject<IPropertyPage, IID_IPropertyPage> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IPropertyPage) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IPropertyPage*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT SetPageSite(IPropertyPageSite*) override { return E_NOTIMPL; }
   HRESULT Activate(void*, const void*, BOOL) override { return E_NOTIMPL; }
   HRESULT Deactivate() override { return E_NOTIMPL; }
@@ -38,10 +20,7 @@ class PlaceholderPage final : public IPropertyPage {
   HRESULT TranslateAccelerator(void*) override { return E_NOTIMPL; }
 
  private:
-  ~PlaceholderPage() = default;
-
-  ModuleObject counted_;
-  RefCount refs_;
+  ~PlaceholderPage() override = default;
 };
 }  // namespace
 

@@ -6,13 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com_object.h"
 #include "platform/com_ptr.h"
 #include "platform/filter_interfaces.h"
-#include "platform/module_objects.h"
-#include "platform/ref_count.h"
 
 template <class Interface, class Item, class Out, const IID& kIid>
-class SnapshotEnumerator final : public Interface {
+class SnapshotEnumerator final : public ComObject<Interface, kIid> {
  public:
   // One reference for the caller; nullptr when memory runs out.
   static SnapshotEnumerator* Create(std::vector<Item> items, std::size_t next = 0) {
@@ -21,23 +20,6 @@ class SnapshotEnumerator final : public Interface {
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
-  }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid != IID_IUnknown && iid != kIid) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT Next(ULONG count, Out* out, ULONG* fetched) override {
@@ -68,7 +50,7 @@ class SnapshotEnumerator final : public Interface {
 
  private:
   SnapshotEnumerator(std::vector<Item> items, std::size_t next) : items_(std::move(items)), next_(next) {}
-  ~SnapshotEnumerator() = default;
+  ~SnapshotEnumerator() override = default;
 
   static bool Hand(const ComPtr<IPin>& pin, IPin** out) {
     *out = pin.Get();
@@ -80,8 +62,6 @@ class SnapshotEnumerator final : public Interface {
     return *out != nullptr;
   }
 
-  ModuleObject counted_;
-  RefCount refs_;
   std::vector<Item> items_;
   std::size_t next_;
 };

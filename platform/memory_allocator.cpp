@@ -10,25 +10,6 @@ MemoryAllocator::~MemoryAllocator() {
   for (MemoryMediaSample* sample : free_) sample->Destroy();
 }
 
-HRESULT MemoryAllocator::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IMemAllocator) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  *object = static_cast<IMemAllocator*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG MemoryAllocator::AddRef() { return refs_.Increment(); }
-
-ULONG MemoryAllocator::Release() {
-  const ULONG left = refs_.Decrement();
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT MemoryAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) {
   if (!request || !actual) return E_POINTER;
   std::lock_guard guard(lock_);

@@ -6,24 +6,19 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/com_object.h"
 #include "platform/filter_interfaces.h"
 #include "platform/memory_media_sample.h"
-#include "platform/module_objects.h"
-#include "platform/ref_count.h"
 
 inline constexpr HRESULT VFW_E_ALREADY_COMMITTED = MakeStatus(0x8004020F);
 inline constexpr HRESULT VFW_E_BUFFERS_OUTSTANDING = MakeStatus(0x80040210);
 inline constexpr HRESULT VFW_E_BADALIGN = MakeStatus(0x8004020E);
 
-class MemoryAllocator final : public IMemAllocator {
+class MemoryAllocator final : public ComObject<IMemAllocator, IID_IMemAllocator> {
  public:
   // One reference for the caller; nullptr when memory runs out. Its samples offer the
   // silence flag when `offersSilenceFlag` is set.
   static MemoryAllocator* Create(bool offersSilenceFlag = true);
-
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // any thread: properties change only while decommitted with every buffer back.
   HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
@@ -37,10 +32,8 @@ class MemoryAllocator final : public IMemAllocator {
 
  private:
   explicit MemoryAllocator(bool offersSilenceFlag) : offersSilenceFlag_(offersSilenceFlag) {}
-  ~MemoryAllocator();
+  ~MemoryAllocator() override;
 
-  ModuleObject counted_;
-  RefCount refs_;
   const bool offersSilenceFlag_;
   std::mutex lock_;
   std::condition_variable returned_;

@@ -8,25 +8,6 @@ MemoryStream* MemoryStream::Create(std::vector<std::uint8_t> bytes) {
   return new (std::nothrow) MemoryStream(std::move(bytes));
 }
 
-HRESULT MemoryStream::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_IStream) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  *object = static_cast<IStream*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG MemoryStream::AddRef() { return refs_.Increment(); }
-
-ULONG MemoryStream::Release() {
-  const ULONG left = refs_.Decrement();
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT MemoryStream::Read(void* data, ULONG bytes, ULONG* bytesRead) {
   if (!data && bytes > 0) return E_POINTER;
   const std::size_t available = bytes_.size() - readPosition_;

@@ -6,18 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "platform/module_objects.h"
-#include "platform/ref_count.h"
+#include "platform/com_object.h"
 #include "platform/stream.h"
 
-class MemoryStream final : public IStream {
+class MemoryStream final : public ComObject<IStream, IID_IStream> {
  public:
   // One reference for the caller; nullptr when memory runs out.
   static MemoryStream* Create(std::vector<std::uint8_t> bytes = {});
-
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT Read(void* data, ULONG bytes, ULONG* bytesRead) override;
   HRESULT Write(const void* data, ULONG bytes, ULONG* bytesWritten) override;
@@ -27,10 +22,8 @@ class MemoryStream final : public IStream {
 
  private:
   explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  ~MemoryStream() = default;
+  ~MemoryStream() override = default;
 
-  ModuleObject counted_;
-  RefCount refs_;
   std::vector<std::uint8_t> bytes_;
   std::size_t readPosition_ = 0;
   std::size_t writeLimit_ = std::numeric_limits<std::size_t>::max();
