@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <new>
 
+void DisconnectFilter(IBaseFilter* filter) {
+  ComPtr<IEnumPins> pins;
+  if (!filter || FAILED(filter->EnumPins(pins.Put()))) return;
+  IPin* pin = nullptr;
+  ULONG fetched = 0;
+  while (pins->Next(1, &pin, &fetched) == S_OK) {
+    ComPtr<IPin> peer;
+    if (SUCCEEDED(pin->ConnectedTo(peer.Put()))) peer->Disconnect();
+    pin->Disconnect();
+    pin->Release();
+  }
+}
+
 FilterGraph* FilterGraph::Create() { return new (std::nothrow) FilterGraph(); }
 
 FilterGraph::~FilterGraph() {

@@ -11,6 +11,10 @@
 #include "platform/module_objects.h"
 #include "platform/ref_count.h"
 
+// Breaks every connection of a filter's pins (both ends), so that the filters of a graph
+// let go of one another before they are released.
+void DisconnectFilter(IBaseFilter* filter);
+
 class FilterGraph final : public IFilterGraph, public IMediaEventSink {
  public:
   struct Event {

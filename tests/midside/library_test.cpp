@@ -52,24 +52,11 @@ class MidSideLibraries : public ::testing::Test {
     // connections before it lets go of the filters.
     for (const ComPtr<IBaseFilter>& filter : filters) {
       filter->Stop();
-      DisconnectPins(filter.Get());
+      DisconnectFilter(filter.Get());
     }
     filters.clear();
     unsetenv("VANTREL_REGISTRY");
     std::filesystem::remove_all(directory);
-  }
-
-  static void DisconnectPins(IBaseFilter* filter) {
-    ComPtr<IEnumPins> pins;
-    if (FAILED(filter->EnumPins(pins.Put()))) return;
-    IPin* pin = nullptr;
-    ULONG fetched = 0;
-    while (pins->Next(1, &pin, &fetched) == S_OK) {
-      ComPtr<IPin> peer;
-      if (SUCCEEDED(pin->ConnectedTo(peer.Put()))) peer->Disconnect();
-      pin->Disconnect();
-      pin->Release();
-    }
   }
 
   IBaseFilter* Track(IBaseFilter* filter) {

@@ -7,27 +7,7 @@
 #include <vector>
 
 #include "platform/base_pin.h"
-#include "platform/module_objects.h"
-#include "platform/ref_count.h"
-
-// A filter with one pin, counted like any COM object.
-class SinglePinFilter : public BaseFilter {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override { return QueryBaseInterface(iid, object); }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
-  int PinCount() override { return 1; }
-
- protected:
-  using BaseFilter::BaseFilter;
-
- private:
-  RefCount refs_;
-};
+#include "platform/single_pin_filter.h"
 
 class TestSource final : public SinglePinFilter {
  public:
