@@ -15,7 +15,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
 demo: all
-	$(BUILD)/bin/framework_demo
+	$(BUILD)/bin/vantrel demo demo-out
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

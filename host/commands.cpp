@@ -1,0 +1,97 @@
+#include "host/commands.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/host_error.h"
+#include "host/loaded_plugin.h"
+#include "host/plugin_catalog.h"
+#include "host/plugin_module.h"
+#include "platform/host_interfaces.h"
+#include "platform/registry.h"
+#include "platform/task_memory.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// A library named on the command line: a path, or a library of the build's plug-in folder.
+std::string LibraryPath(const std::string& name) {
+  if (name.find('/') != std::string::npos || fs::path(name).extension() == ".so") {
+    if (!fs::exists(name)) throw HostError(kExitBadInput, name + ": no such library");
+    return fs::canonical(name).string();
+  }
+  const std::string folder = BuildPluginFolder();
+  const fs::path library = fs::path(folder) / (name + ".so");
+  if (folder.empty() || !fs::exists(library)) throw HostError(kExitBadInput, name + ": no such library in the build");
+  return library.string();
+}
+
+const char* TypeName(std::int32_t type) {
+  switch (type) {
+    case MPT_INT: return "integer";
+    case MPT_FLOAT: return "float";
+    case MPT_BOOL: return "boolean";
+    case MPT_ENUM: return "enumeration";
+    default: return "unknown";
+  }
+}
+}  // namespace
+
+int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister) {
+  for (const std::string& name : libraries) {
+    const std::string path = LibraryPath(name);
+    PluginModule module(path);
+    const HRESULT hr = unregister ? module.UnregisterServer() : module.RegisterServer();
+    if (FAILED(hr)) {
+      // The library keeps its own account of a registry fault; reading the file here
+      // finds the same fault for the message.
+      HKEY probe = nullptr;
+      std::string reason = unregister ? "unregistration failed" : "registration failed";
+      if (RegOpenKey(HKEY_CLASSES_ROOT, "CLSID", &probe) == ERROR_BADDB) reason += ": " + RegistryError();
+      else if (probe) RegCloseKey(probe);
+      throw HostError(kExitProcessing, StatusMessage(path, reason, hr));
+    }
+    std::printf("%s %s\n", unregister ? "unregistered" : "registered", path.c_str());
+  }
+  return 0;
+}
+
+int ListPlugins() {
+  const std::vector<PluginEntry> plugins = RegisteredPlugins();
+  if (plugins.empty()) {
+    std::printf("no plug-ins registered in %s\n", RegistryPath().c_str());
+    return 0;
+  }
+  std::printf("%-30s %-40s %-45s %s\n", "display name", "filter class", "library", "host list key");
+  for (const PluginEntry& plugin : plugins) {
+    std::printf("%-30s %-40s %-45s %s%s\n", plugin.displayName.c_str(), FormatGuid(plugin.filterClsid).c_str(),
+                plugin.libraryPath.c_str(), plugin.hostListKey.c_str(), FormatGuid(plugin.filterClsid).c_str());
+  }
+  return 0;
+}
+
+int ShowInfo(const std::string& name) {
+  const PluginEntry entry = FindPlugin(name);
+  LoadedPlugin plugin(entry);
+  std::printf("%s\n", entry.displayName.c_str());
+  std::printf("  library        %s%s\n", entry.libraryPath.c_str(), entry.registered ? "" : " (not registered)");
+  std::printf("  filter class   %s\n", FormatGuid(entry.filterClsid).c_str());
+  ComPtr<ISpecifyPropertyPages> pages = plugin.filter.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
+  CAUUID list{};
+  if (pages && SUCCEEDED(pages->GetPages(&list))) {
+    for (ULONG k = 0; k < list.cElems; ++k) std::printf("  page class     %s\n", FormatGuid(list.pElems[k]).c_str());
+    CoTaskMemFree(list.pElems);
+  }
+  const auto& published = plugin.params->Published();
+  std::printf("  parameters     %zu published, %u slots\n\n", published.size(), plugin.params->SlotCount());
+  std::printf("  %5s  %-16s %-12s %-22s %-10s %-6s %s\n", "index", "label", "type", "range", "default", "unit", "values");
+  for (const ParamDescription& param : published) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", param.info.min, param.info.max);
+    std::string values;
+    for (const std::string& text : param.enumTexts) values += (values.empty() ? "" : ", ") + text;
+    std::printf("  %5u  %-16s %-12s %-22s %-10g %-6s %s\n", param.index, param.Label().c_str(), TypeName(param.info.type),
+                range, param.info.neutral, param.Unit().c_str(), values.c_str());
+  }
+  return 0;
+}

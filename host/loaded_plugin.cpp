@@ -1,0 +1,24 @@
+#include "host/loaded_plugin.h"
+
+#include "host/host_error.h"
+
+LoadedPlugin::LoadedPlugin(const PluginEntry& pluginEntry)
+    : entry(pluginEntry), module(std::make_unique<PluginModule>(pluginEntry.libraryPath)) {
+  const HRESULT hr = module->CreateInstance(entry.filterClsid, IID_IBaseFilter, filter.PutVoid());
+  if (FAILED(hr) || !filter) {
+    throw HostError(kExitProcessing, StatusMessage(entry.displayName, "its filter could not be created", hr));
+  }
+  params = std::make_unique<PluginParams>(filter.Get(), entry.displayName);
+}
+
+LoadedPlugin::~LoadedPlugin() {
+  params.reset();
+  filter.Reset();
+}
+
+IPin* LoadedPlugin::FindPin(const char16_t* name) const {
+  IPin* pin = nullptr;
+  if (FAILED(filter->FindPin(name, &pin))) return nullptr;
+  pin->Release();  // the filter keeps its pins; the caller borrows it
+  return pin;
+}

@@ -1,0 +1,26 @@
+// One plug-in of a chain, loaded and created as a host does: the library, its filter and
+// its parameters.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/plugin_catalog.h"
+#include "host/plugin_module.h"
+#include "host/plugin_params.h"
+#include "platform/filter_interfaces.h"
+
+struct LoadedPlugin {
+  // Loads the library of `entry` and creates its filter; throws HostError naming it.
+  explicit LoadedPlugin(const PluginEntry& entry);
+  ~LoadedPlugin();
+  LoadedPlugin(const LoadedPlugin&) = delete;
+  LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+  IPin* FindPin(const char16_t* name) const;
+
+  PluginEntry entry;
+  std::unique_ptr<PluginModule> module;  // outlives every object below
+  ComPtr<IBaseFilter> filter;
+  std::unique_ptr<PluginParams> params;
+};

@@ -1,0 +1,72 @@
+// vantrel: the command-line host of the Vantrel plug-ins.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "host/commands.h"
+#include "host/demo.h"
+#include "host/host_error.h"
+#include "host/render.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"vantrel: register, inspect and run the Vantrel audio plug-ins"};
+  app.require_subcommand(1);
+
+  std::vector<std::string> libraries;
+  CLI::App* registerCommand = app.add_subcommand("register", "run DllRegisterServer of each library");
+  registerCommand->add_option("LIBRARY", libraries, "library path or name")->required();
+  CLI::App* unregisterCommand = app.add_subcommand("unregister", "run DllUnregisterServer of each library");
+  unregisterCommand->add_option("LIBRARY", libraries, "library path or name")->required();
+
+  CLI::App* listCommand = app.add_subcommand("list", "the registered plug-ins");
+
+  std::string plugin;
+  CLI::App* infoCommand = app.add_subcommand("info", "a plug-in's classes and parameters");
+  infoCommand->add_option("PLUGIN", plugin, "library path, library name or display name")->required();
+
+  RenderOptions render;
+  CLI::App* renderCommand = app.add_subcommand("render", "render an audio file through plug-ins");
+  renderCommand->add_option("PLUGIN", render.plugins, "library path, library name or display name")->required();
+  renderCommand->add_option("-i,--input", render.input, "input audio file")->required();
+  renderCommand->add_option("-o,--output", render.output, "output audio file (32-bit float WAV by default)")->required();
+  renderCommand->add_option("--set", render.sets, "NAME=VALUE (host value; N:NAME for the N-th plug-in)");
+  renderCommand->add_option("--automation", render.automation, "envelopes in JSON");
+  renderCommand->add_option("--preset", render.preset, "settings to load into the first plug-in");
+  renderCommand->add_option("--save-preset", render.savePreset, "where to save the first plug-in's settings");
+  renderCommand->add_option("--block", render.block, "frames per media sample (default 1024)");
+
+  std::string demoFolder = "demo-out";
+  CLI::App* demoCommand = app.add_subcommand("demo", "built-in material through every plug-in");
+  demoCommand->add_option("DIR", demoFolder, "where to write (default demo-out)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : kExitBadInput;
+  }
+
+  try {
+    if (*registerCommand) return RegisterLibraries(libraries, false);
+    if (*unregisterCommand) return RegisterLibraries(libraries, true);
+    if (*listCommand) return ListPlugins();
+    if (*infoCommand) return ShowInfo(plugin);
+    if (*renderCommand) {
+      render.progress = isatty(STDERR_FILENO);
+      const RenderReport report = Render(render);
+      std::printf("%s: %lld frames, %u Hz, %u channel%s\n", render.output.c_str(),
+                  static_cast<long long>(report.frames), report.sampleRate, report.channels,
+                  report.channels == 1 ? "" : "s");
+      return 0;
+    }
+    if (*demoCommand) return RunDemo(demoFolder);
+  } catch (const HostError& error) {
+    std::fprintf(stderr, "vantrel: %s\n", error.what());
+    return error.ExitCode();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vantrel: %s\n", error.what());
+    return kExitProcessing;
+  }
+  return kExitBadInput;
+}

@@ -1,0 +1,160 @@
+#include "host/plugin_catalog.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "host/host_error.h"
+#include "host/plugin_module.h"
+#include "platform/registry.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kHostLists[] = {"CakewalkPlugIns", "MfxSoftSynths"};
+
+std::string QueryValue(const std::string& key, const char* name) {
+  HKEY handle = nullptr;
+  if (RegOpenKey(HKEY_CLASSES_ROOT, key.c_str(), &handle) != ERROR_SUCCESS) return {};
+  std::string value;
+  RegQueryValue(handle, name, &value);
+  RegCloseKey(handle);
+  return value;
+}
+
+[[noreturn]] void RegistryFailure() {
+  throw HostError(kExitBadInput, "registry: " + RegistryError());
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Points the registry functions at another file for as long as it lives.
+class RegistryRedirect {
+ public:
+  explicit RegistryRedirect(const std::string& path) {
+    if (const char* old = std::getenv("VANTREL_REGISTRY")) previous_ = old;
+    setenv("VANTREL_REGISTRY", path.c_str(), 1);
+  }
+  ~RegistryRedirect() {
+    if (previous_) {
+      setenv("VANTREL_REGISTRY", previous_->c_str(), 1);
+    } else {
+      unsetenv("VANTREL_REGISTRY");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+}  // namespace
+
+std::string PluginEntry::LibraryName() const { return fs::path(libraryPath).stem().string(); }
+
+std::vector<PluginEntry> RegisteredPlugins() {
+  std::vector<PluginEntry> entries;
+  for (const char* list : kHostLists) {
+    HKEY listKey = nullptr;
+    const LONG opened = RegOpenKey(HKEY_CLASSES_ROOT, list, &listKey);
+    if (opened == ERROR_FILE_NOT_FOUND) continue;
+    if (opened != ERROR_SUCCESS) RegistryFailure();
+    std::string child;
+    for (DWORD index = 0; RegEnumKey(listKey, index, &child) == ERROR_SUCCESS; ++index) {
+      const auto clsid = ParseGuid(child);
+      if (!clsid) continue;
+      PluginEntry entry;
+      entry.filterClsid = *clsid;
+      entry.displayName = QueryValue(std::string(list) + "\\" + child, "Description");
+      entry.libraryPath = QueryValue("CLSID\\" + child + "\\InprocServer32", "");
+      entry.hostListKey = std::string(list) + "\\";
+      entry.registered = true;
+      entries.push_back(entry);
+    }
+    RegCloseKey(listKey);
+  }
+  return entries;
+}
+
+std::vector<PluginEntry> ScanLibrary(const std::string& path) {
+  char folder[] = "/tmp/vantrel-scan-XXXXXX";
+  if (!mkdtemp(folder)) throw HostError(kExitProcessing, path + ": cannot make a scratch folder to inspect it");
+  std::vector<PluginEntry> entries;
+  std::string failure;
+  {
+    RegistryRedirect redirect(std::string(folder) + "/classes.reg");
+    try {
+      PluginModule module(path);
+      if (const HRESULT hr = module.RegisterServer(); FAILED(hr)) {
+        failure = StatusMessage(path, "the library could not describe itself", hr);
+      } else {
+        entries = RegisteredPlugins();
+      }
+    } catch (const HostError& error) {
+      failure = error.what();
+    }
+  }
+  fs::remove_all(folder);
+  if (!failure.empty()) throw HostError(kExitBadInput, failure);
+  for (PluginEntry& entry : entries) {
+    entry.libraryPath = fs::weakly_canonical(path).string();
+    entry.registered = false;
+  }
+  return entries;
+}
+
+std::string BuildPluginFolder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const fs::path folder = self.parent_path().parent_path() / "plugins";
+  return fs::is_directory(folder) ? folder.string() : std::string();
+}
+
+std::vector<PluginEntry> BuildPlugins() {
+  std::vector<PluginEntry> entries;
+  const std::string folder = BuildPluginFolder();
+  if (folder.empty()) return entries;
+  std::vector<fs::path> libraries;
+  for (const auto& file : fs::directory_iterator(folder)) {
+    if (file.path().extension() == ".so") libraries.push_back(file.path());
+  }
+  std::sort(libraries.begin(), libraries.end());
+  for (const fs::path& library : libraries) {
+    for (PluginEntry& entry : ScanLibrary(library.string())) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+PluginEntry FindPlugin(const std::string& name) {
+  const bool isPath = name.find('/') != std::string::npos || fs::path(name).extension() == ".so";
+  if (isPath) {
+    if (!fs::exists(name)) throw HostError(kExitBadInput, name + ": no such plug-in library");
+    std::vector<PluginEntry> entries = ScanLibrary(name);
+    if (entries.empty()) throw HostError(kExitBadInput, name + ": the library offers no plug-in");
+    return entries.front();
+  }
+  auto matches = [&](const PluginEntry& entry) {
+    return SameText(entry.displayName, name) || SameText(entry.LibraryName(), name);
+  };
+  for (const PluginEntry& entry : RegisteredPlugins()) {
+    if (matches(entry) && fs::exists(entry.libraryPath)) return entry;
+  }
+  const std::string folder = BuildPluginFolder();
+  if (!folder.empty()) {
+    const fs::path library = fs::path(folder) / (name + ".so");
+    if (fs::exists(library)) {
+      std::vector<PluginEntry> entries = ScanLibrary(library.string());
+      if (!entries.empty()) return entries.front();
+    }
+    for (const PluginEntry& entry : BuildPlugins()) {
+      if (matches(entry)) return entry;
+    }
+  }
+  throw HostError(kExitBadInput, name + ": unknown plug-in (not registered, and not in the build's plug-in folder)");
+}

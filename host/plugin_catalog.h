@@ -1,0 +1,32 @@
+// Where the host finds plug-ins: the registry's host lists, and the build's plug-in folder
+// for libraries nobody registered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/guid.h"
+
+struct PluginEntry {
+  std::string displayName;
+  CLSID filterClsid{};
+  std::string libraryPath;
+  std::string hostListKey;  // "CakewalkPlugIns\\" or "MfxSoftSynths\\"
+  bool registered = false;
+
+  // "VtEcho" for ".../VtEcho.so".
+  std::string LibraryName() const;
+};
+
+// Every plug-in in the registry's host lists. Throws HostError for a malformed registry.
+std::vector<PluginEntry> RegisteredPlugins();
+// What a library says of itself, learnt by letting it register into a private registry
+// that is thrown away afterwards. Throws HostError when it is not a plug-in library.
+std::vector<PluginEntry> ScanLibrary(const std::string& path);
+// The plug-in folder of the build this host belongs to ("" when there is none).
+std::string BuildPluginFolder();
+// The libraries in the build's plug-in folder, each scanned.
+std::vector<PluginEntry> BuildPlugins();
+// A library path, a library name ("VtEcho") or a display name: the registry first, then
+// the build's plug-in folder. Throws HostError (exit 2) naming `name` when nothing matches.
+PluginEntry FindPlugin(const std::string& name);

@@ -1,0 +1,220 @@
+#include "host/render.h"
+
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "host/audio_file.h"
+#include "host/automation_file.h"
+#include "host/host_error.h"
+#include "host/host_filters.h"
+#include "host/loaded_plugin.h"
+#include "platform/filter_graph.h"
+#include "platform/memory_stream.h"
+
+namespace {
+// "2:MixL" names the second plug-in's MixL; a plain name is the first plug-in's.
+std::pair<std::size_t, std::string> SplitTarget(const std::string& name, std::size_t chainLength) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos) return {0, name};
+  const std::string position = name.substr(0, colon);
+  std::size_t index = 0;
+  try {
+    index = std::stoul(position);
+  } catch (const std::exception&) {
+    return {0, name};
+  }
+  if (index < 1 || index > chainLength) {
+    throw HostError(kExitBadInput, name + ": there is no plug-in " + position + " in the chain");
+  }
+  return {index - 1, name.substr(colon + 1)};
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostError(kExitBadInput, path + ": cannot read the preset file");
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytesAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      std::remove(temporary.c_str());
+      throw HostError(kExitBadInput, path + ": cannot write the preset file");
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw HostError(kExitBadInput, path + ": cannot write the preset file");
+  }
+}
+
+// The graph of one render: source, plug-ins, sink; torn down in the order a host does.
+struct RenderGraph {
+  ComPtr<FilterGraph> graph = ComPtr<FilterGraph>::Adopt(FilterGraph::Create());
+  std::vector<std::unique_ptr<LoadedPlugin>> plugins;
+  ComPtr<SourceFilter> source;
+  ComPtr<SinkFilter> sink;
+
+  std::vector<IBaseFilter*> Downstream() {
+    std::vector<IBaseFilter*> filters{sink.Get()};
+    for (auto plugin = plugins.rbegin(); plugin != plugins.rend(); ++plugin) filters.push_back((*plugin)->filter.Get());
+    filters.push_back(source.Get());
+    return filters;
+  }
+  ~RenderGraph() {
+    if (!graph) return;
+    for (IBaseFilter* filter : Downstream()) {
+      if (!filter) continue;
+      filter->Stop();
+      DisconnectFilter(filter);
+      graph->RemoveFilter(filter);
+    }
+  }
+};
+
+void Check(HRESULT hr, const std::string& what, const std::string& reason, int exitCode = kExitProcessing) {
+  if (FAILED(hr)) throw HostError(exitCode, StatusMessage(what, reason, hr));
+}
+
+// The host's streaming thread, as audio hosts set theirs: denormals flushed to zero.
+void SetStreamingFloatMode() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+}  // namespace
+
+RenderReport Render(const RenderOptions& options) {
+  if (options.plugins.empty()) throw HostError(kExitBadInput, "render: name at least one plug-in");
+  if (options.block <= 0 || options.block > (1 << 20)) {
+    throw HostError(kExitBadInput, "--block: " + std::to_string(options.block) + " is not a frame count from 1 to 1048576");
+  }
+  AudioFileReader reader;
+  std::string error;
+  if (!reader.Open(options.input, &error)) throw HostError(kExitBadInput, error);
+  const AudioFormatInfo info = reader.Info();
+  std::vector<AutomationEnvelope> envelopes;
+  if (!options.automation.empty() && !ReadAutomationFile(options.automation, &envelopes, &error)) {
+    throw HostError(kExitBadInput, error);
+  }
+  std::vector<std::uint8_t> preset;
+  if (!options.preset.empty()) preset = ReadBytes(options.preset);
+
+  RenderGraph chain;
+  if (!chain.graph) throw HostError(kExitProcessing, "render: out of memory");
+  for (const std::string& name : options.plugins) chain.plugins.push_back(std::make_unique<LoadedPlugin>(FindPlugin(name)));
+
+  // The host's source offers the file as 32-bit float at its own rate and channels.
+  const WAVEFORMATEX format = FloatWaveFormat(info.sampleRate, info.channels);
+  chain.source = ComPtr<SourceFilter>::Adopt(new SourceFilter(format, options.block));
+  AudioFileWriter writer;
+  chain.sink = ComPtr<SinkFilter>::Adopt(new SinkFilter([&writer](const float* samples, std::int64_t frames, std::string* why) {
+    return writer.Write(samples, frames, why);
+  }));
+  chain.graph->AddFilter(chain.source.Get(), u"Source");
+  for (const auto& plugin : chain.plugins) chain.graph->AddFilter(plugin->filter.Get(), u"Plug-in");
+  chain.graph->AddFilter(chain.sink.Get(), u"Sink");
+
+  IPin* upstream = chain.source->Output();
+  for (const auto& plugin : chain.plugins) {
+    const MediaType type = MediaType::Audio(format);
+    const HRESULT hr = plugin.get() == chain.plugins.front().get() ? upstream->Connect(plugin->FindPin(u"Input"), &type.Get())
+                                                                    : upstream->Connect(plugin->FindPin(u"Input"), nullptr);
+    Check(hr, plugin->entry.displayName,
+          "refused the audio (" + std::to_string(info.sampleRate) + " Hz, " + std::to_string(info.channels) +
+              (info.channels == 1 ? " channel" : " channels") + ", 32-bit float)",
+          kExitBadInput);
+    upstream = plugin->FindPin(u"Output");
+  }
+  Check(upstream->Connect(chain.sink->Input(), nullptr), chain.plugins.back()->entry.displayName,
+        "its output could not be connected to the host", kExitBadInput);
+
+  // Settings before streaming: the preset, then each --set in order, then the envelopes.
+  LoadedPlugin& first = *chain.plugins.front();
+  if (!preset.empty() || !options.preset.empty()) {
+    ComPtr<IPersistStream> persist = first.filter.As<IPersistStream>(IID_IPersistStream);
+    auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(preset));
+    Check(persist ? persist->Load(stream.Get()) : E_NOINTERFACE, options.preset,
+          "not a valid preset for " + first.entry.displayName, kExitBadInput);
+  }
+  for (const std::string& assignment : options.sets) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos) throw HostError(kExitBadInput, "--set " + assignment + ": expected NAME=VALUE");
+    const auto [position, name] = SplitTarget(assignment.substr(0, equals), chain.plugins.size());
+    const PluginParams& params = *chain.plugins[position]->params;
+    const DWORD index = params.Resolve(name);
+    params.Set(index, ParseHostValue(assignment.substr(equals + 1), "--set " + name), name);
+  }
+  for (const AutomationEnvelope& envelope : envelopes) {
+    const auto [position, name] = SplitTarget(envelope.param, chain.plugins.size());
+    const PluginParams& params = *chain.plugins[position]->params;
+    DWORD index = 0;
+    try {
+      index = params.Resolve(name);
+    } catch (const HostError& failure) {
+      throw HostError(kExitBadInput, options.automation + ":" + std::to_string(envelope.line) + ": " + failure.what());
+    }
+    params.AddEnvelope(index, envelope.segments, name);
+  }
+
+  const WAVEFORMATEX* outFormat = chain.sink->Format();
+  if (!writer.Open(options.output, outFormat->nSamplesPerSec, outFormat->nChannels, &error)) {
+    throw HostError(kExitBadInput, error);
+  }
+  for (IBaseFilter* filter : chain.Downstream()) Check(filter->Pause(), "render", "the graph could not start");
+  for (IBaseFilter* filter : chain.Downstream()) Check(filter->Run(0), "render", "the graph could not start");
+
+  // The streaming thread: the file buffer by buffer, the first marked as a discontinuity.
+  HRESULT streamStatus = S_OK;
+  std::string readError;
+  std::thread streaming([&] {
+    SetStreamingFloatMode();
+    std::int64_t frame = 0;
+    auto lastShown = std::chrono::steady_clock::now();
+    for (;;) {
+      std::int64_t read = 0;
+      const HRESULT hr = chain.source->DeliverNext(
+          [&](float* samples, std::int64_t frames) { return read = reader.Read(samples, frames); }, frame, frame == 0);
+      if (read < 0) {
+        readError = options.input + ": " + reader.LastError();
+        break;
+      }
+      if (hr == S_FALSE) break;
+      if (FAILED(hr)) {
+        streamStatus = hr;
+        break;
+      }
+      if (!chain.sink->Error().empty()) break;
+      frame += read;
+      if (options.progress && std::chrono::steady_clock::now() - lastShown > std::chrono::milliseconds(200)) {
+        lastShown = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "\rrendering %3d%%", info.frames > 0 ? static_cast<int>(100 * frame / info.frames) : 100);
+      }
+    }
+    if (SUCCEEDED(streamStatus)) streamStatus = chain.source->DeliverEndOfStream();
+  });
+  streaming.join();
+  if (options.progress) std::fprintf(stderr, "\r              \r");
+  for (IBaseFilter* filter : chain.Downstream()) filter->Stop();
+
+  if (!readError.empty()) throw HostError(kExitProcessing, readError);
+  if (!chain.sink->Error().empty()) throw HostError(kExitProcessing, chain.sink->Error());
+  Check(streamStatus, "render", "streaming failed");
+  if (!chain.sink->Ended()) throw HostError(kExitProcessing, "render: the stream did not end");
+
+  if (!options.savePreset.empty()) {
+    ComPtr<IPersistStream> persist = first.filter.As<IPersistStream>(IID_IPersistStream);
+    auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
+    Check(persist ? persist->Save(stream.Get(), 1) : E_NOINTERFACE, first.entry.displayName,
+          "its settings could not be saved");
+    WriteBytesAtomically(options.savePreset, stream->Bytes());
+  }
+  if (!writer.Commit(&error)) throw HostError(kExitProcessing, error);
+  return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels};
+}

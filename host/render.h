@@ -1,0 +1,29 @@
+// `vantrel render`: audio from a file through one plug-in or a chain into a file, driven as
+// a host application drives plug-ins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+  std::vector<std::string> plugins;
+  std::string input;
+  std::string output;
+  // NAME=VALUE; NAME is a label or slot index, optionally prefixed "N:" for the N-th
+  // plug-in of a chain (default the first).
+  std::vector<std::string> sets;
+  std::string automation;
+  std::string preset;      // loaded into the first plug-in
+  std::string savePreset;  // saved from the first plug-in
+  int block = 1024;
+  bool progress = false;   // show progress on the terminal
+};
+
+struct RenderReport {
+  std::int64_t frames = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint16_t channels = 0;
+};
+
+// Throws HostError on any failure; nothing is left under the output name then.
+RenderReport Render(const RenderOptions& options);
