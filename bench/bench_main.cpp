@@ -43,13 +43,19 @@ class RecordingReporter final : public benchmark::BenchmarkReporter {
 
  private:
   // Per item when the benchmark counts items (the rate Google Benchmark derived from the
-  // benchmark's own time measure), else per iteration in CPU time, the default measure.
+  // benchmark's own time measure), else per iteration in CPU time, the default measure,
+  // or in wall-clock time for benchmarks that time themselves.
   static Measurement PerItem(const Run& run) {
     const double scale = benchmark::GetTimeUnitMultiplier(run.time_unit);
     const std::string unit = benchmark::GetTimeUnitString(run.time_unit);
     const auto rate = run.counters.find("items_per_second");
     if (rate != run.counters.end() && rate->second.value > 0.0) {
       return {scale / rate->second.value, unit};
+    }
+    // Benchmarks that time themselves (a whole program run) count wall-clock time.
+    const std::string name = run.benchmark_name();
+    if (name.find("/manual_time") != std::string::npos || name.find("/real_time") != std::string::npos) {
+      return {run.GetAdjustedRealTime(), unit};
     }
     return {run.GetAdjustedCPUTime(), unit};
   }

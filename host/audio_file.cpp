@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,17 @@
 #include <filesystem>
 
 namespace {
+
+// Frames per read and write of the file itself (a few hundred kilobytes).
+constexpr std::size_t kChunkFrames = 32768;
+
+// WAV's 32-bit float samples are little-endian, as ours: they move as bytes, unconverted
+// (libsndfile would copy them one by one to the same values).
+bool HoldsNativeFloats(int format) {
+  const int endian = format & SF_FORMAT_ENDMASK;
+  return std::endian::native == std::endian::little && (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+         (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT && (endian == SF_ENDIAN_FILE || endian == SF_ENDIAN_LITTLE);
+}
 
 struct OutputFormat {
   const char* extension;
@@ -83,18 +95,36 @@ bool AudioFileReader::Open(const std::string& path, std::string* error) {
   info_.sampleRate = static_cast<std::uint32_t>(sfInfo.samplerate);
   info_.channels = static_cast<std::uint16_t>(sfInfo.channels);
   info_.frames = sfInfo.frames;
+  raw_ = HoldsNativeFloats(sfInfo.format);
   return true;
 }
 
 std::int64_t AudioFileReader::Read(float* interleaved, std::int64_t frames) {
   if (file_ == nullptr || frames <= 0) return 0;
-  const sf_count_t got = sf_readf_float(file_, interleaved, frames);
-  // A short count is the end of the file unless libsndfile recorded an error.
-  if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
-    lastError_ = path_ + ": " + sf_strerror(file_);
-    return -1;
+  const std::size_t channels = info_.channels;
+  if (ahead_.empty()) ahead_.resize(kChunkFrames * channels);
+  std::int64_t done = 0;
+  while (done < frames) {
+    if (aheadFrom_ == aheadTo_) {
+      const sf_count_t got =
+          raw_ ? sf_read_raw(file_, ahead_.data(), static_cast<sf_count_t>(kChunkFrames * channels * sizeof(float))) /
+                     static_cast<sf_count_t>(channels * sizeof(float))
+               : sf_readf_float(file_, ahead_.data(), kChunkFrames);
+      // A short count is the end of the file unless libsndfile recorded an error.
+      if (got < static_cast<sf_count_t>(kChunkFrames) && sf_error(file_) != SF_ERR_NO_ERROR) {
+        lastError_ = path_ + ": " + sf_strerror(file_);
+        return -1;
+      }
+      if (got <= 0) break;
+      aheadFrom_ = 0;
+      aheadTo_ = static_cast<std::size_t>(got) * channels;
+    }
+    const std::size_t take = std::min(static_cast<std::size_t>(frames - done) * channels, aheadTo_ - aheadFrom_);
+    std::memcpy(interleaved + done * channels, ahead_.data() + aheadFrom_, take * sizeof(float));
+    aheadFrom_ += take;
+    done += static_cast<std::int64_t>(take / channels);
   }
-  return got;
+  return done;
 }
 
 AudioFileWriter::~AudioFileWriter() { Abandon(); }
@@ -158,8 +188,15 @@ bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate,
     tempPath_.clear();  // nothing was created
     return Fail("cannot create the file: " + SystemError(number), error);
   }
+  // Float WAV takes our samples as they are; without conversion there is no running peak
+  // to store, so no peak chunk is written.
+  raw_ = HoldsNativeFloats(format.format);
   file_ = sf_open_fd(fd_, SFM_WRITE, &sfInfo, SF_FALSE);
   if (file_ == nullptr) return Fail(sf_strerror(nullptr), error);
+  if (raw_) sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  channels_ = channels;
+  pending_.clear();
+  pending_.reserve(kChunkFrames * channels);
   // Integer formats would otherwise wrap samples beyond full scale instead of clipping.
   if ((format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24) {
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -183,9 +220,19 @@ bool AudioFileWriter::Write(const float* interleaved, std::int64_t frames, std::
     return Fail("too long for this format (its sizes are 32-bit); write .caf or .flac instead",
                 error);
   }
-  const sf_count_t put = sf_writef_float(file_, interleaved, frames);
+  pending_.insert(pending_.end(), interleaved, interleaved + frames * channels_);
+  framesWritten_ += frames;
+  return pending_.size() >= kChunkFrames * channels_ ? Flush(error) : true;
+}
+
+bool AudioFileWriter::Flush(std::string* error) {
+  const auto frames = static_cast<sf_count_t>(pending_.size() / channels_);
+  if (frames == 0) return true;
+  const sf_count_t frameBytes = static_cast<sf_count_t>(channels_ * sizeof(float));
+  const sf_count_t put = raw_ ? sf_write_raw(file_, pending_.data(), frames * frameBytes) / frameBytes
+                              : sf_writef_float(file_, pending_.data(), frames);
   if (put != frames) return Fail(std::string("write failed: ") + sf_strerror(file_), error);
-  framesWritten_ += put;
+  pending_.clear();
   return true;
 }
 
@@ -194,11 +241,12 @@ bool AudioFileWriter::Commit(std::string* error) {
     if (error != nullptr) *error = path_ + ": the file is not open for writing";
     return false;
   }
+  if (!Flush(error)) return false;
   const int closed = sf_close(file_);
   file_ = nullptr;
   if (closed != 0) return Fail(std::string("cannot complete the file: ") + sf_error_number(closed), error);
-  // Flushed before the rename, so a crash cannot leave an empty file under the final name.
-  if (::fsync(fd_) != 0) return Fail("cannot complete the file: " + SystemError(errno), error);
+  // Renamed complete, so a failed run never shows a partial file under the final name.
+  // Like a copy, it is not forced to the disk: that is left to the system.
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail("cannot complete the file: " + SystemError(errno), error);

@@ -39,6 +39,12 @@ class AudioFileReader {
   std::string path_;
   AudioFormatInfo info_;
   std::string lastError_;
+  // Read ahead in large chunks: a host asks for small buffers, the file system prefers
+  // large reads.
+  std::vector<float> ahead_;
+  std::size_t aheadFrom_ = 0;  // samples
+  std::size_t aheadTo_ = 0;
+  bool raw_ = false;  // the file holds little-endian 32-bit floats: read without conversion
 };
 
 class AudioFileWriter {
@@ -61,13 +67,19 @@ class AudioFileWriter {
  private:
   void Abandon();
   bool Fail(const std::string& reason, std::string* error);
+  // Writes what has gathered in `pending_`.
+  bool Flush(std::string* error);
 
   sf_private_tag* file_ = nullptr;
   int fd_ = -1;
   std::string path_;
   std::string tempPath_;
   std::int64_t frameLimit_ = 0;  // 0: no limit beyond libsndfile's own
-  std::int64_t framesWritten_ = 0;
+  std::int64_t framesWritten_ = 0;  // including those still pending
+  std::uint16_t channels_ = 0;
+  bool raw_ = false;  // 32-bit float WAV: written without conversion
+  // Small writes gather here and go to the file in large chunks.
+  std::vector<float> pending_;
 };
 
 // Writes a whole file at once; `interleaved` must hold whole frames.

@@ -53,6 +53,15 @@ class RegistryRedirect {
  private:
   std::optional<std::string> previous_;
 };
+// A private folder for a throwaway registry: in memory where the system offers it, since
+// registry writes are synced to disk, which there costs nothing.
+std::string MakeScratchFolder() {
+  for (const char* base : {"/dev/shm", "/tmp"}) {
+    std::string pattern = std::string(base) + "/vantrel-scan-XXXXXX";
+    if (mkdtemp(pattern.data())) return pattern;
+  }
+  return {};
+}
 }  // namespace
 
 std::string PluginEntry::LibraryName() const { return fs::path(libraryPath).stem().string(); }
@@ -82,12 +91,12 @@ std::vector<PluginEntry> RegisteredPlugins() {
 }
 
 std::vector<PluginEntry> ScanLibrary(const std::string& path) {
-  char folder[] = "/tmp/vantrel-scan-XXXXXX";
-  if (!mkdtemp(folder)) throw HostError(kExitProcessing, path + ": cannot make a scratch folder to inspect it");
+  const std::string folder = MakeScratchFolder();
+  if (folder.empty()) throw HostError(kExitProcessing, path + ": cannot make a scratch folder to inspect it");
   std::vector<PluginEntry> entries;
   std::string failure;
   {
-    RegistryRedirect redirect(std::string(folder) + "/classes.reg");
+    RegistryRedirect redirect(folder + "/classes.reg");
     try {
       PluginModule module(path);
       if (const HRESULT hr = module.RegisterServer(); FAILED(hr)) {

@@ -27,6 +27,34 @@ HRESULT MidSideEncoder::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATE
   return CheckBothFloat(in, out);
 }
 
+namespace {
+// Each pair is read before it is written. Sum and difference wider than float, halved,
+// rounded to float: the float nearest (L ± R) / 2, which always fits (a float sum of two
+// large samples would be infinite). Double suffices for the extended-precision result:
+// with 53 >= 2 × 24 + 2 bits, the sum rounded to double and then to float is the correctly
+// rounded float, exactly as through any wider type, and it vectorises where 80-bit
+// arithmetic cannot. One loop per mode keeps each loop free of per-sample choices.
+template <bool kKeepMid, bool kKeepSide>
+void Encode(float* samples, std::int32_t frames) {
+  for (std::int32_t frame = 0; frame < frames; ++frame) {
+    const double left = samples[2 * frame];
+    const double right = samples[2 * frame + 1];
+    samples[2 * frame] = kKeepMid ? static_cast<float>((left + right) * 0.5) : 0.0f;
+    samples[2 * frame + 1] = kKeepSide ? static_cast<float>((left - right) * 0.5) : 0.0f;
+  }
+}
+
+void EncodeInPlace(float* samples, std::int32_t frames, bool keepMid, bool keepSide) {
+  if (keepMid && keepSide) {
+    Encode<true, true>(samples, frames);
+  } else if (keepMid) {
+    Encode<true, false>(samples, frames);
+  } else {
+    Encode<false, true>(samples, frames);
+  }
+}
+}  // namespace
+
 HRESULT MidSideEncoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   Stretch stretch;
   HRESULT status;
@@ -41,20 +69,8 @@ HRESULT MidSideEncoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   const midside::OutputMode mode = midside::OutputModeOf(Param(midside::kOutputMode));
   const bool keepMid = mode != midside::OutputMode::kSideOnly;
   const bool keepSide = mode != midside::OutputMode::kMidOnly;
-  const float* from = stretch.in;
-  float* to = stretch.out;  // usually the same memory: the pair is read before it is written
-  for (std::int32_t frame = 0; frame < stretch.frames; ++frame) {
-    // Sum and difference in extended precision, halved, rounded to float: the float nearest
-    // (L ± R) / 2, which always fits (a float sum of two large samples would be infinite).
-    const long double left = from[0];
-    const long double right = from[1];
-    const auto mid = static_cast<float>((left + right) * 0.5L);
-    const auto side = static_cast<float>((left - right) * 0.5L);
-    to[0] = keepMid ? mid : 0.0f;
-    to[1] = keepSide ? side : 0.0f;
-    from += 2;
-    to += 2;
-  }
+  CopyThrough(stretch);  // out of place, the pairs first go where they are encoded
+  EncodeInPlace(stretch.out, stretch.frames, keepMid, keepSide);
   return S_OK;
 }
 
