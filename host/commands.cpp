@@ -44,12 +44,14 @@ int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister
     const HRESULT hr = unregister ? module.UnregisterServer() : module.RegisterServer();
     if (FAILED(hr)) {
       // The library keeps its own account of a registry fault; reading the file here
-      // finds the same fault for the message.
+      // finds the same fault for the message. A malformed file is bad input.
       HKEY probe = nullptr;
-      std::string reason = unregister ? "unregistration failed" : "registration failed";
-      if (RegOpenKey(HKEY_CLASSES_ROOT, "CLSID", &probe) == ERROR_BADDB) reason += ": " + RegistryError();
-      else if (probe) RegCloseKey(probe);
-      throw HostError(kExitProcessing, StatusMessage(path, reason, hr));
+      if (RegOpenKey(HKEY_CLASSES_ROOT, "CLSID", &probe) == ERROR_BADDB) {
+        throw HostError(kExitBadInput, path + ": " + (unregister ? "unregistration" : "registration") +
+                                           " refused, the registry is malformed: " + RegistryError());
+      }
+      if (probe) RegCloseKey(probe);
+      throw HostError(kExitProcessing, StatusMessage(path, unregister ? "unregistration failed" : "registration failed", hr));
     }
     std::printf("%s %s\n", unregister ? "unregistered" : "registered", path.c_str());
   }

@@ -42,9 +42,12 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? 0 : kExitBadInput;
+    // One line, as every other error.
+    std::fprintf(stderr, "vantrel: %s (see vantrel --help)\n", error.what());
+    return kExitBadInput;
   }
 
   try {

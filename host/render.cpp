@@ -152,15 +152,14 @@ RenderReport Render(const RenderOptions& options) {
     params.Set(index, ParseHostValue(assignment.substr(equals + 1), "--set " + name), name);
   }
   for (const AutomationEnvelope& envelope : envelopes) {
-    const auto [position, name] = SplitTarget(envelope.param, chain.plugins.size());
-    const PluginParams& params = *chain.plugins[position]->params;
-    DWORD index = 0;
     try {
-      index = params.Resolve(name);
+      const auto [position, name] = SplitTarget(envelope.param, chain.plugins.size());
+      const PluginParams& params = *chain.plugins[position]->params;
+      params.AddEnvelope(params.Resolve(name), envelope.segments, name);
     } catch (const HostError& failure) {
-      throw HostError(kExitBadInput, options.automation + ":" + std::to_string(envelope.line) + ": " + failure.what());
+      throw HostError(failure.ExitCode(),
+                      options.automation + ":" + std::to_string(envelope.line) + ": " + failure.what());
     }
-    params.AddEnvelope(index, envelope.segments, name);
   }
 
   const WAVEFORMATEX* outFormat = chain.sink->Format();
@@ -182,7 +181,7 @@ RenderReport Render(const RenderOptions& options) {
       const HRESULT hr = chain.source->DeliverNext(
           [&](float* samples, std::int64_t frames) { return read = reader.Read(samples, frames); }, frame, frame == 0);
       if (read < 0) {
-        readError = options.input + ": " + reader.LastError();
+        readError = reader.LastError();
         break;
       }
       if (hr == S_FALSE) break;

@@ -1,0 +1,1070 @@
+// The vantrel program end to end: the real binary, run as a user runs it, on files made
+// here, with every result checked sample by sample or byte by byte against what the mid/side
+// matrices and the host's rules say it must be.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/audio_file.h"
+#include "platform/reg_file.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEncoderName = "Vantrel L+R 2 M+S";
+constexpr const char* kDecoderName = "Vantrel M+S 2 L+R";
+constexpr const char* kEncoderClsid = "{720ACFBB-A83B-42EF-B218-5F7F44BB8164}";
+constexpr const char* kEncoderPageClsid = "{80AEEC7A-AFF6-42FF-8B38-FEA2150B129A}";
+constexpr const char* kDecoderClsid = "{D6EFB257-A157-4574-B312-75A3FCB43B2A}";
+
+fs::path PluginFolder() { return fs::path(VANTREL_BINARY).parent_path().parent_path() / "plugins"; }
+
+// ---------------------------------------------------------------------------------------
+// Running the program
+
+struct RunResult {
+  int exitCode = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// fork and exec rather than a shell, so arguments with spaces, '+' or quotes arrive as
+// written; stdin is /dev/null and stderr a pipe, so the program never sees a terminal.
+// A file size limit (bytes, 0 for none) makes writes fail part way, as a full disk would.
+RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& workingDir, const std::string& registry,
+                     rlim_t fileSizeLimit = 0) {
+  RunResult result;
+  std::vector<std::string> argStrings{VANTREL_BINARY};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStrings;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0) envStrings.emplace_back(*entry);
+  }
+  envStrings.push_back("VANTREL_REGISTRY=" + registry);
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const std::string dir = workingDir.string();
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return result;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    if (fileSizeLimit != 0) {
+      // Ignored, the signal turns into a failing write the program must report.
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    return result;
+  }
+  // Both pipes drained together, so a chatty stderr cannot block the program's stdout.
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[k]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return result;
+    }
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string Describe(const RunResult& run) {
+  return "exit " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
+}
+
+// ---------------------------------------------------------------------------------------
+// Audio, and what the matrices must make of it
+
+struct Audio {
+  std::uint32_t rate = 0;
+  std::uint16_t channels = 0;
+  std::vector<float> samples;  // interleaved
+};
+
+// Test material: two unrelated tones and noise per channel, and frames where the channels
+// are equal, opposite, at and beyond full scale, neighbouring floats, and zeros of both signs.
+std::vector<float> Material(std::int64_t frames) {
+  std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+  std::uint32_t state = 20240611u;
+  auto noise = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+  };
+  for (std::int64_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / 44100.0;
+    samples[2 * i] = static_cast<float>(0.6 * std::sin(2 * std::numbers::pi * 441.0 * t) + 0.3 * noise());
+    samples[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1234.5 * t + 1.0) - 0.25 * noise());
+  }
+  const float edgePairs[][2] = {
+      {1.0f, 1.0f},     {1.0f, -1.0f},  {-1.0f, -1.0f},          {0.25f, -0.25f},
+      {0.0f, -0.0f},    {-0.0f, -0.0f}, {3.5f, -2.75f},          {1e-6f, -3e-7f},
+      {0.1f, std::nextafter(0.1f, 1.0f)}, {0.7f, 0.7f},          {-0.3f, 0.3f},
+  };
+  std::int64_t at = 3;
+  for (const auto& pair : edgePairs) {
+    if (at >= frames) break;
+    samples[2 * at] = pair[0];
+    samples[2 * at + 1] = pair[1];
+    at += 97;  // spread over the file so they meet different buffer positions
+  }
+  return samples;
+}
+
+// The nearest float to each exact result. A double holds the exact sum or difference of two
+// floats to well over twice float precision, so rounding it to float is a single rounding.
+float HalfSum(float a, float b) { return static_cast<float>((double{a} + double{b}) * 0.5); }
+float HalfDifference(float a, float b) { return static_cast<float>((double{a} - double{b}) * 0.5); }
+float Sum(float a, float b) { return static_cast<float>(double{a} + double{b}); }
+float Difference(float a, float b) { return static_cast<float>(double{a} - double{b}); }
+
+enum class Keep { kBoth, kMidOnly, kSideOnly };
+
+std::vector<float> Encode(const std::vector<float>& in, Keep keep = Keep::kBoth) {
+  std::vector<float> out(in.size());
+  for (std::size_t i = 0; i + 1 < in.size(); i += 2) {
+    out[i] = keep == Keep::kSideOnly ? 0.0f : HalfSum(in[i], in[i + 1]);
+    out[i + 1] = keep == Keep::kMidOnly ? 0.0f : HalfDifference(in[i], in[i + 1]);
+  }
+  return out;
+}
+
+std::vector<float> Decode(const std::vector<float>& in) {
+  std::vector<float> out(in.size());
+  for (std::size_t i = 0; i + 1 < in.size(); i += 2) {
+    out[i] = Sum(in[i], in[i + 1]);
+    out[i + 1] = Difference(in[i], in[i + 1]);
+  }
+  return out;
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Bit for bit: distinguishes -0 from +0, keeps denormals and not-a-numbers apart.
+::testing::AssertionResult SameBits(const std::vector<float>& actual, const std::vector<float>& expected,
+                                    std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure() << actual.size() << " samples, expected " << expected.size();
+  }
+  to = std::min(to, actual.size());
+  std::size_t wrong = 0;
+  std::size_t first = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (Bits(actual[i]) != Bits(expected[i]) && wrong++ == 0) first = i;
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%zu samples differ; first at sample %zu (frame %zu, channel %zu): %.9g (0x%08X), expected %.9g (0x%08X)",
+                wrong, first, first / 2, first % 2, actual[first], Bits(actual[first]), expected[first],
+                Bits(expected[first]));
+  return ::testing::AssertionFailure() << line;
+}
+
+// ---------------------------------------------------------------------------------------
+// The fixture: a private directory for files and another for the registry, both removed
+
+class Vantrel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vt-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    root_ = pattern;
+    files_ = root_ / "files";
+    fs::create_directory(files_);
+    fs::create_directory(root_ / "registry");
+    // The registry keeps a lock file beside it, so it lives apart from the files checked
+    // for strays.
+    registry_ = (root_ / "registry" / "classes.reg").string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return (files_ / name).string(); }
+
+  // Runs in the files directory, so arguments and messages use plain file names.
+  RunResult Run(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
+    return RunVantrel(args, files_, registry_, fileSizeLimit);
+  }
+
+  // Renders and requires success; the output is then read back.
+  Audio Render(std::vector<std::string> args, const std::string& output = "out.wav") {
+    args.insert(args.begin(), "render");
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_EQ(run.err, "") << Describe(run);
+    return ReadAudio(output);
+  }
+
+  // Writes a 32-bit float WAV and reads it back first: a sample the file itself cannot keep
+  // must fail here, not be blamed on the host.
+  void WriteAudio(const std::string& name, const std::vector<float>& samples, std::uint32_t rate = 44100,
+                  std::uint16_t channels = 2) {
+    std::string error;
+    ASSERT_TRUE(WriteAudioFile(Path(name), rate, channels, samples, &error)) << error;
+    const Audio back = ReadAudio(name);
+    ASSERT_EQ(back.rate, rate);
+    ASSERT_EQ(back.channels, channels);
+    ASSERT_TRUE(SameBits(back.samples, samples)) << name << " does not keep its samples";
+  }
+
+  Audio ReadAudio(const std::string& name) const {
+    Audio audio;
+    AudioFileReader reader;
+    std::string error;
+    if (!reader.Open(Path(name), &error)) {
+      ADD_FAILURE() << error;
+      return audio;
+    }
+    audio.rate = reader.Info().sampleRate;
+    audio.channels = reader.Info().channels;
+    std::vector<float> chunk(4096 * std::size_t{audio.channels});
+    for (;;) {
+      const std::int64_t got = reader.Read(chunk.data(), 4096);
+      EXPECT_GE(got, 0) << reader.LastError();
+      if (got <= 0) break;
+      chunk.resize(static_cast<std::size_t>(got) * audio.channels);
+      audio.samples.insert(audio.samples.end(), chunk.begin(), chunk.end());
+      chunk.resize(4096 * std::size_t{audio.channels});
+    }
+    return audio;
+  }
+
+  void WriteText(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Everything in the files directory, recursively, with a size or "/" for folders.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(files_)) {
+      const std::string name = fs::relative(entry.path(), files_).string();
+      names.push_back(entry.is_directory() ? name + "/" : name + " " + std::to_string(entry.file_size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root_;
+  fs::path files_;
+  std::string registry_;
+};
+
+// The settings the encoder saves: the version field, the slot count, (index, value) pairs.
+std::string EncoderSettings(float enabled, float outputMode) {
+  std::string bytes;
+  for (char c : std::string("00000000000 ")) {
+    bytes += c;
+    bytes += '\0';
+  }
+  auto put = [&bytes](const void* data) { bytes.append(static_cast<const char*>(data), 4); };
+  const std::int32_t count = 2;
+  const std::int32_t first = 0;
+  const std::int32_t second = 1;
+  put(&count);
+  put(&first);
+  put(&enabled);
+  put(&second);
+  put(&outputMode);
+  return bytes;
+}
+
+constexpr std::int64_t kFrames = 5000;
+
+std::uint32_t Little(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int k = size - 1; k >= 0; --k) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+  }
+  return value;
+}
+
+// "float32" for a WAV of 32-bit IEEE floats (plain or extensible format tag), else what it is.
+std::string WavSampleFormat(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return "not a WAV";
+  for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((Little(bytes, at + 4, 4) + 1) & ~1u)) {
+    if (bytes.compare(at, 4, "fmt ") != 0 || at + 24 > bytes.size()) continue;
+    std::uint32_t tag = Little(bytes, at + 8, 2);
+    const std::uint32_t bits = Little(bytes, at + 22, 2);
+    if (tag == 0xFFFE && at + 34 <= bytes.size()) tag = Little(bytes, at + 32, 2);  // the subformat
+    return tag == 3 && bits == 32 ? "float32" : "tag " + std::to_string(tag) + ", " + std::to_string(bits) + " bits";
+  }
+  return "no fmt chunk";
+}
+
+// ---------------------------------------------------------------------------------------
+// Rendering through the pair
+
+TEST_F(Vantrel, EncodeThenDecodeGivesBackTheInputToFloatRounding) {
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  const RunResult run = Run({"render", "VtEncoder", "VtDecoder", "-i", "in.wav", "-o", "out.wav"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(run.out.find("5000 frames, 44100 Hz, 2 channels"), std::string::npos) << run.out;
+
+  const Audio output = ReadAudio("out.wav");
+  EXPECT_EQ(output.rate, 44100u);
+  EXPECT_EQ(output.channels, 2u);
+  EXPECT_EQ(WavSampleFormat(Path("out.wav")), "float32");
+  // Exactly the two matrices, each rounding once...
+  EXPECT_TRUE(SameBits(output.samples, Decode(Encode(input))));
+  // ...which puts every sample within two float steps of the input pair's larger sample.
+  ASSERT_EQ(output.samples.size(), input.size());
+  std::size_t exact = 0;
+  for (std::size_t i = 0; i < input.size(); i += 2) {
+    const float scale = std::max(std::fabs(input[i]), std::fabs(input[i + 1]));
+    for (std::size_t c = 0; c < 2; ++c) {
+      EXPECT_LE(std::fabs(output.samples[i + c] - input[i + c]), std::ldexp(scale, -22)) << "sample " << i + c;
+      exact += output.samples[i + c] == input[i + c];
+    }
+  }
+  EXPECT_GT(exact, input.size() / 4);  // rounding moves some samples, not most
+}
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> sets;
+  Keep keep;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputModes : public Vantrel, public ::testing::WithParamInterface<ModeCase> {};
+
+// Output Mode is unpublished: only its slot index reaches it.
+TEST_P(OutputModes, EachSampleIsTheMatrixOfItsFrame) {
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  std::vector<std::string> args{"VtEncoder", "-i", "in.wav", "-o", "out.wav", "--block", "777"};
+  for (const std::string& set : GetParam().sets) args.insert(args.end(), {"--set", set});
+  const Audio output = Render(args);
+  const std::vector<float> expected = Encode(input, GetParam().keep);
+  EXPECT_TRUE(SameBits(output.samples, expected));
+  // The dropped channel is +0 exactly, not a leftover of either sign.
+  const std::size_t dropped = GetParam().keep == Keep::kMidOnly ? 1 : 0;
+  if (GetParam().keep != Keep::kBoth) {
+    for (std::size_t i = dropped; i < output.samples.size(); i += 2) {
+      ASSERT_EQ(Bits(output.samples[i]), 0u) << "frame " << i / 2;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoder, OutputModes,
+                         ::testing::Values(ModeCase{"Default", {}, Keep::kBoth},
+                                           ModeCase{"Both", {"1=0"}, Keep::kBoth},
+                                           ModeCase{"MidOnly", {"1=1"}, Keep::kMidOnly},
+                                           ModeCase{"SideOnly", {"1=2"}, Keep::kSideOnly},
+                                           // --set applies in order: the last one wins
+                                           ModeCase{"LastSetWins", {"1=2", "1=1"}, Keep::kMidOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Bypass material: ordinary audio plus every kind of float a copy could disturb.
+std::vector<float> BypassMaterial() {
+  std::vector<float> samples = Material(kFrames);
+  const float quietNaN = std::bit_cast<float>(0x7FC12345u);
+  const float extremes[] = {
+      std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+      std::bit_cast<float>(0x007FFFFFu),        -std::bit_cast<float>(0x00012345u),
+      -0.0f,                                    -0.0f,
+      FLT_MIN,                                  -FLT_MIN,
+      FLT_MAX,                                  -FLT_MAX,
+      std::numeric_limits<float>::infinity(),   -std::numeric_limits<float>::infinity(),
+      quietNaN,                                 -0.0f,
+  };
+  std::size_t at = 2 * 1000;  // inside the first buffer and astride the second
+  for (float value : extremes) samples[at++] = value;
+  at = 2 * 1023;
+  for (float value : extremes) samples[at++] = value;
+  return samples;
+}
+
+struct BypassCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const BypassCase& c, std::ostream* os) { *os << c.name; }
+
+class Bypass : public Vantrel, public ::testing::WithParamInterface<BypassCase> {};
+
+TEST_P(Bypass, OutputIsTheInputBitForBit) {
+  const std::vector<float> input = BypassMaterial();
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"-i", "in.wav", "-o", "out.wav"});
+  const Audio output = Render(args);
+  EXPECT_EQ(output.channels, 2u);
+  EXPECT_TRUE(SameBits(output.samples, input));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Bypass,
+    ::testing::Values(BypassCase{"Encoder", {"VtEncoder", "--set", "Enabled=0"}},
+                      BypassCase{"EncoderByIndex", {"VtEncoder", "--set", "0=0", "--block", "1"}},
+                      // Output Mode does not matter once the encoder is off
+                      BypassCase{"EncoderSideOnly", {"VtEncoder", "--set", "1=2", "--set", "enabled=0"}},
+                      BypassCase{"Decoder", {"VtDecoder", "--set", "Enabled=0", "--block", "4096"}},
+                      BypassCase{"WholeChain",
+                                 {"VtEncoder", "VtDecoder", "--set", "1:Enabled=0", "--set", "2:Enabled=0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// An Enabled envelope switching the encoder off at an exact frame
+
+struct SwitchCase {
+  const char* name;
+  std::uint32_t rate;
+  std::int64_t frames;
+  const char* start;     // seconds, as written in the file
+  std::int64_t switchAt; // the frame that time lands on
+  int block;
+  const char* param;     // JSON for the "param" field
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class EnabledEnvelope : public Vantrel, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(EnabledEnvelope, FramesBeforeTheSwitchAreEncodedAndFromItOnAreTheInput) {
+  const SwitchCase& c = GetParam();
+  const std::vector<float> input = Material(c.frames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input, c.rate));
+  WriteText("auto.json", std::string("{\"envelopes\": [{\"param\": ") + c.param +
+                             ", \"segments\": [\n  {\"start\": " + c.start +
+                             ", \"end\": 100, \"from\": 0, \"to\": 0, \"curve\": \"jump\"}]}]}\n");
+  const Audio output = Render({"VtEncoder", "-i", "in.wav", "-o", "out.wav", "--automation", "auto.json", "--block",
+                               std::to_string(c.block)});
+  const auto boundary = static_cast<std::size_t>(2 * c.switchAt);
+  EXPECT_TRUE(SameBits(output.samples, Encode(input), 0, boundary)) << "before the switch";
+  EXPECT_TRUE(SameBits(output.samples, input, boundary)) << "from the switch on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, EnabledEnvelope,
+    ::testing::Values(
+        // 0.5 s at 44100 Hz is frame 22050: inside a buffer of 1000, 4096, 22051 and 22049 frames
+        SwitchCase{"MidBuffer1000", 44100, 30000, "0.5", 22050, 1000, "\"Enabled\""},
+        SwitchCase{"MidBuffer4096", 44100, 30000, "0.5", 22050, 4096, "\"Enabled\""},
+        SwitchCase{"OneFrameIntoABuffer", 44100, 30000, "0.5", 22050, 22049, "\"Enabled\""},
+        SwitchCase{"LastFrameOfTheFirstBuffer", 44100, 30000, "0.5", 22050, 22051, "\"Enabled\""},
+        // ...and on a buffer boundary: 22050 = 21 × 1050 = 10 × 2205 = 1 × 22050
+        SwitchCase{"BufferBoundary1050", 44100, 30000, "0.5", 22050, 1050, "\"Enabled\""},
+        SwitchCase{"BufferBoundary2205", 44100, 30000, "0.5", 22050, 2205, "\"Enabled\""},
+        SwitchCase{"FirstBufferEndsThere", 44100, 30000, "0.5", 22050, 22050, "\"Enabled\""},
+        SwitchCase{"OneFrameBuffers", 44100, 30000, "0.5", 22050, 1, "\"Enabled\""},
+        SwitchCase{"ByIndex", 44100, 30000, "0.5", 22050, 1000, "0"},
+        SwitchCase{"At48kMidBuffer", 48000, 20000, "0.25", 12000, 1001, "\"Enabled\""},
+        SwitchCase{"At48kOnBoundary", 48000, 20000, "0.25", 12000, 1000, "\"Enabled\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --set is applied before the envelopes: the encoder starts off and the envelope turns it on.
+TEST_F(Vantrel, EnvelopeTakesOverFromASetValueAtItsStart) {
+  const std::vector<float> input = Material(30000);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  WriteText("auto.json",
+            "{\"envelopes\": [{\"param\": \"Enabled\", \"segments\": [\n"
+            "  {\"start\": 0.5, \"end\": 100, \"from\": 1, \"to\": 1, \"curve\": \"jump\"}]}]}\n");
+  const Audio output = Render({"VtEncoder", "-i", "in.wav", "-o", "out.wav", "--set", "Enabled=0", "--automation",
+                               "auto.json", "--block", "1000"});
+  EXPECT_TRUE(SameBits(output.samples, input, 0, 2 * 22050)) << "before the envelope";
+  EXPECT_TRUE(SameBits(output.samples, Encode(input), 2 * 22050)) << "from the envelope on";
+}
+
+// "N:" in an envelope's param reaches the N-th plug-in, as it does for --set.
+TEST_F(Vantrel, AnEnvelopeReachesTheNamedPluginOfAChain) {
+  const std::vector<float> input = Material(30000);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  WriteText("auto.json",
+            "{\"envelopes\": [{\"param\": \"2:Enabled\", \"segments\": [\n"
+            "  {\"start\": 0.5, \"end\": 100, \"from\": 0, \"to\": 0, \"curve\": \"jump\"}]}]}\n");
+  const Audio output =
+      Render({"VtDecoder", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--automation", "auto.json", "--block",
+              "1000"});
+  EXPECT_TRUE(SameBits(output.samples, Encode(Decode(input)), 0, 2 * 22050)) << "before the switch";
+  EXPECT_TRUE(SameBits(output.samples, Decode(input), 2 * 22050)) << "from the switch on";
+}
+
+// ---------------------------------------------------------------------------------------
+// Files: any input libsndfile reads, the output format by extension, the edge cases
+
+// A 24-bit FLAC at 96 kHz goes in as float at its own rate: the output holds exactly what
+// libsndfile reads from it.
+TEST_F(Vantrel, AnyReadableInputIsOfferedAsFloatAtItsOwnRate) {
+  std::vector<float> material = Material(kFrames);
+  for (float& sample : material) sample = std::clamp(sample, -1.0f, 0.99f);
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path("in.flac"), 96000, 2, material, &error)) << error;
+  const Audio input = ReadAudio("in.flac");
+  ASSERT_EQ(input.samples.size(), material.size());
+
+  const Audio encoded = Render({"VtEncoder", "-i", "in.flac", "-o", "out.wav"});
+  EXPECT_EQ(encoded.rate, 96000u);
+  EXPECT_EQ(WavSampleFormat(Path("out.wav")), "float32");
+  EXPECT_TRUE(SameBits(encoded.samples, Encode(input.samples)));
+  const Audio bypassed =
+      Render({"VtEncoder", "-i", "in.flac", "-o", "bypassed.wav", "--set", "Enabled=0"}, "bypassed.wav");
+  EXPECT_TRUE(SameBits(bypassed.samples, input.samples));
+}
+
+struct FormatCase {
+  const char* name;
+  const char* output;
+  const char* magic;  // the file's first four bytes
+  bool exact;         // float formats keep every bit; 24-bit FLAC keeps 2^-23 steps up to full scale
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputFormats : public Vantrel, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(OutputFormats, TheExtensionChoosesTheFormat) {
+  const FormatCase& c = GetParam();
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  const Audio output = Render({"VtEncoder", "-i", "in.wav", "-o", c.output}, c.output);
+  EXPECT_EQ(ReadBytes(Path(c.output)).substr(0, 4), c.magic);
+  EXPECT_EQ(output.rate, 44100u);
+  std::vector<float> expected = Encode(input);
+  if (c.exact) {
+    EXPECT_TRUE(SameBits(output.samples, expected));
+    return;
+  }
+  ASSERT_EQ(output.samples.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NEAR(output.samples[i], std::clamp(expected[i], -1.0f, 1.0f), std::ldexp(1.0, -22)) << "sample " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, OutputFormats,
+                         ::testing::Values(FormatCase{"Wav", "out.wav", "RIFF", true},
+                                           FormatCase{"UpperCaseWav", "OUT.WAV", "RIFF", true},
+                                           FormatCase{"NoExtensionIsWav", "out", "RIFF", true},
+                                           FormatCase{"OtherExtensionIsWav", "out.audio", "RIFF", true},
+                                           FormatCase{"Aiff", "out.aiff", "FORM", true},
+                                           FormatCase{"Aif", "out.aif", "FORM", true},
+                                           FormatCase{"Caf", "out.caf", "caff", true},
+                                           FormatCase{"Flac", "out.flac", "fLaC", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Vantrel, AnEmptyInputGivesAnEmptyOutputOfItsFormat) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", {}, 48000, 2));
+  const RunResult run = Run({"render", "VtEncoder", "VtDecoder", "-i", "in.wav", "-o", "out.wav"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  const Audio output = ReadAudio("out.wav");
+  EXPECT_EQ(output.rate, 48000u);
+  EXPECT_EQ(output.channels, 2u);
+  EXPECT_TRUE(output.samples.empty());
+}
+
+// The result is written beside the input and renamed over it only when complete.
+TEST_F(Vantrel, RenderingOntoTheInputReplacesItWithTheResult) {
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("track.wav", input));
+  const Audio output = Render({"VtEncoder", "-i", "track.wav", "-o", "track.wav", "--block", "100"}, "track.wav");
+  EXPECT_TRUE(SameBits(output.samples, Encode(input)));
+  EXPECT_EQ(Listing().size(), 1u);
+}
+
+// A failed run, early or after the whole file has streamed, leaves an earlier result as it was.
+TEST_F(Vantrel, AFailedRunLeavesAnExistingOutputAlone) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(kFrames)));
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("out.wav", Material(100)));
+  const std::string earlier = ReadBytes(Path("out.wav"));
+  const std::vector<std::vector<std::string>> failures = {
+      {"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--set", "Volume=1"},
+      {"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--save-preset", "nodir/saved.preset"},
+  };
+  for (const auto& args : failures) {
+    SCOPED_TRACE(args.back());
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.exitCode, 2) << Describe(run);
+    EXPECT_EQ(ReadBytes(Path("out.wav")), earlier);
+    EXPECT_EQ(Listing().size(), 2u);
+  }
+  const RunResult full = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav"}, 8192);
+  EXPECT_EQ(full.exitCode, 1) << Describe(full);
+  EXPECT_EQ(ReadBytes(Path("out.wav")), earlier);
+  EXPECT_EQ(Listing().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Chains: each plug-in sees the previous one's output, and "N:" addresses the N-th
+
+struct ChainCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<std::vector<float>(const std::vector<float>&)> expected;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class Chains : public Vantrel, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(Chains, OutputIsEachStageInTurn) {
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"-i", "in.wav", "-o", "out.wav", "--block", "1000"});
+  const Audio output = Render(args);
+  EXPECT_TRUE(SameBits(output.samples, GetParam().expected(input)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Chains,
+    ::testing::Values(
+        ChainCase{"EncodeDecodeEncode", {"VtEncoder", "VtDecoder", "VtEncoder"},
+                  [](const auto& in) { return Encode(Decode(Encode(in))); }},
+        ChainCase{"SecondOffEncodesTwice", {"VtEncoder", "VtDecoder", "VtEncoder", "--set", "2:Enabled=0"},
+                  [](const auto& in) { return Encode(Encode(in)); }},
+        ChainCase{"FirstOffDecodesTheInput", {"VtEncoder", "VtDecoder", "--set", "1:Enabled=0"},
+                  [](const auto& in) { return Decode(in); }},
+        ChainCase{"UnprefixedSetIsTheFirst", {"VtDecoder", "VtEncoder", "--set", "Enabled=0"},
+                  [](const auto& in) { return Encode(in); }},
+        ChainCase{"ThirdSideOnly", {"VtEncoder", "VtDecoder", "VtEncoder", "--set", "3:1=2"},
+                  [](const auto& in) { return Encode(Decode(Encode(in)), Keep::kSideOnly); }},
+        ChainCase{"FirstMidOnlyThenDecoded", {"VtEncoder", "VtDecoder", "--set", "1:1=1"},
+                  [](const auto& in) { return Decode(Encode(in, Keep::kMidOnly)); }},
+        // display names and library names name the same plug-ins
+        ChainCase{"ByDisplayName", {kEncoderName, kDecoderName},
+                  [](const auto& in) { return Decode(Encode(in)); }},
+        ChainCase{"ByLibraryPath", {(PluginFolder() / "VtEncoder.so").string(), "vtdecoder"},
+                  [](const auto& in) { return Decode(Encode(in)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Presets
+
+TEST_F(Vantrel, SavedDefaultsAreTheVersionFieldAndBothSlots) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(kFrames)));
+  const RunResult run =
+      Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--save-preset", "defaults.preset"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  const std::string saved = ReadBytes(Path("defaults.preset"));
+  EXPECT_EQ(saved.size(), 44u);
+  EXPECT_EQ(saved, EncoderSettings(1.0f, 0.0f));
+  // Written by rename: nothing else appears beside it.
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"defaults.preset 44",
+                                                 "in.wav " + std::to_string(fs::file_size(Path("in.wav"))),
+                                                 "out.wav " + std::to_string(fs::file_size(Path("out.wav")))}));
+}
+
+TEST_F(Vantrel, SavedSettingsComeBackThroughPreset) {
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  const RunResult save = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "first.wav", "--set", "1=2",
+                              "--save-preset", "side.preset"});
+  ASSERT_EQ(save.exitCode, 0) << Describe(save);
+  EXPECT_EQ(ReadBytes(Path("side.preset")), EncoderSettings(1.0f, 2.0f));
+
+  const Audio restored = Render({"VtEncoder", "-i", "in.wav", "-o", "out.wav", "--preset", "side.preset"});
+  EXPECT_TRUE(SameBits(restored.samples, Encode(input, Keep::kSideOnly)));
+
+  // --set comes after the preset, so it overrides it.
+  const Audio overridden =
+      Render({"VtEncoder", "-i", "in.wav", "-o", "mid.wav", "--preset", "side.preset", "--set", "1=1"}, "mid.wav");
+  EXPECT_TRUE(SameBits(overridden.samples, Encode(input, Keep::kMidOnly)));
+}
+
+TEST_F(Vantrel, SavedBypassSurvivesAndSaveAfterLoadGivesTheSameBytes) {
+  const std::vector<float> input = Material(kFrames);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  WriteText("off.preset", EncoderSettings(0.0f, 1.0f));
+  const RunResult run = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--preset", "off.preset",
+                             "--save-preset", "again.preset"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_TRUE(SameBits(ReadAudio("out.wav").samples, input));
+  EXPECT_EQ(ReadBytes(Path("again.preset")), EncoderSettings(0.0f, 1.0f));
+}
+
+// ---------------------------------------------------------------------------------------
+// The registry: register, list, info, unregister, all in a private file
+
+const RegKey* Find(const RegKey& root, const std::vector<std::string>& path) {
+  const RegKey* key = &root;
+  for (const std::string& name : path) {
+    key = key->FindSubkey(name);
+    if (key == nullptr) return nullptr;
+  }
+  return key;
+}
+
+std::optional<RegKey> ParseRegistry(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << path << " does not exist";
+    return std::nullopt;
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  RegParseError error;
+  std::optional<RegKey> root = ParseRegText(text, &error);
+  if (!root) ADD_FAILURE() << path << ":" << error.line << ": " << error.reason;
+  return root;
+}
+
+TEST_F(Vantrel, RegisterListInfoUnregister) {
+  const std::string encoderPath = fs::canonical(PluginFolder() / "VtEncoder.so").string();
+  const std::string decoderPath = fs::canonical(PluginFolder() / "VtDecoder.so").string();
+
+  // One by library name, one by path.
+  RunResult run = Run({"register", "VtEncoder", decoderPath});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.err, "");
+  {
+    const std::optional<RegKey> root = ParseRegistry(registry_);
+    ASSERT_TRUE(root);
+    const RegKey* listed = Find(*root, {"CakewalkPlugIns", kEncoderClsid});
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(listed->FindValue("Description"), nullptr);
+    EXPECT_EQ(listed->FindValue("Description")->data, kEncoderName);
+    const RegKey* server = Find(*root, {"CLSID", kEncoderClsid, "InprocServer32"});
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(server->FindValue(""), nullptr);
+    EXPECT_EQ(server->FindValue("")->data, encoderPath);
+    EXPECT_NE(Find(*root, {"CakewalkPlugIns", kDecoderClsid}), nullptr);
+  }
+
+  run = Run({"list"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(run.out.find(kEncoderName), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(kEncoderClsid), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(encoderPath), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(kDecoderName), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(kDecoderClsid), std::string::npos) << run.out;
+
+  run = Run({"info", kEncoderName});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(run.out.find(kEncoderClsid), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(kEncoderPageClsid), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 published, 2 slots"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Enabled"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("boolean"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(encoderPath), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("not registered"), std::string::npos) << run.out;
+
+  // A render by display name finds the registered library.
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(kFrames)));
+  const Audio rendered = Render({kEncoderName, "-i", "in.wav", "-o", "out.wav"});
+  EXPECT_TRUE(SameBits(rendered.samples, Encode(Material(kFrames))));
+
+  run = Run({"unregister", "VtEncoder"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  run = Run({"list"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.out.find(kEncoderName), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(kEncoderClsid), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(kDecoderName), std::string::npos) << "unregistering one library leaves the other\n" << run.out;
+  {
+    const std::optional<RegKey> root = ParseRegistry(registry_);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Find(*root, {"CakewalkPlugIns", kEncoderClsid}), nullptr);
+    EXPECT_EQ(Find(*root, {"CLSID", kEncoderClsid}), nullptr);
+    EXPECT_NE(Find(*root, {"CakewalkPlugIns", kDecoderClsid}), nullptr);
+  }
+
+  // Still found in the build, and said to be unregistered.
+  run = Run({"info", "VtEncoder"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(run.out.find("not registered"), std::string::npos) << run.out;
+
+  run = Run({"unregister", "VtDecoder"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  run = Run({"list"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_NE(run.out.find("no plug-ins registered"), std::string::npos) << run.out;
+  EXPECT_TRUE(ParseRegistry(registry_));
+}
+
+// ---------------------------------------------------------------------------------------
+// Failures: the exit status, one line naming what and why, and nothing left behind
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::vector<std::string> mentions;  // each must appear in the message
+  rlim_t fileSizeLimit = 0;           // bytes any file may grow to, 0 for no limit
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class Failures : public Vantrel, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Vantrel::SetUp());
+    ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(3000)));
+    std::vector<float> mono(3000);
+    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<float>(0.5 * std::sin(0.01 * i));
+    ASSERT_NO_FATAL_FAILURE(WriteAudio("mono.wav", mono, 44100, 1));
+    WriteText("notes.txt", "These are notes, not audio.\n");
+    // Each fault sits on a line of its own, so the reported line is unambiguous.
+    WriteText("syntax.json", "{\"envelopes\": [\n  {\"param\": \"Enabled\",\n   \"segments\": [ oops ]}]}\n");
+    WriteText("nocurve.json",
+              "{\"envelopes\": [\n  {\"param\": \"Enabled\", \"segments\": [\n"
+              "    {\"start\": 0, \"end\": 1, \"from\": 0, \"to\": 1}]}]}\n");
+    WriteText("backwards.json",
+              "{\"envelopes\": [\n  {\"param\": \"Enabled\", \"segments\": [\n"
+              "    {\"start\": 0, \"end\": 1, \"from\": 0, \"to\": 1, \"curve\": \"jump\"},\n"
+              "    {\"start\": 2, \"end\": 1, \"from\": 0, \"to\": 1, \"curve\": \"jump\"}]}]}\n");
+    WriteText("noparam.json",
+              "{\"envelopes\": [\n  {\"param\": \"Enabled\", \"segments\": []},\n"
+              "  {\"param\": \"Volume\", \"segments\": [\n"
+              "    {\"start\": 0, \"end\": 1, \"from\": 0, \"to\": 1, \"curve\": \"jump\"}]}]}\n");
+    WriteText("nochain.json",
+              "{\"envelopes\": [\n  {\"param\": \"2:Enabled\", \"segments\": [\n"
+              "    {\"start\": 0, \"end\": 1, \"from\": 0, \"to\": 1, \"curve\": \"jump\"}]}]}\n");
+    WriteText("hidden.json",
+              "{\"envelopes\": [\n  {\"param\": 1, \"segments\": [\n"
+              "    {\"start\": 0, \"end\": 1, \"from\": 0, \"to\": 1, \"curve\": \"jump\"}]}]}\n");
+    const std::string good = EncoderSettings(1.0f, 2.0f);
+    std::string garbage = good;
+    for (std::size_t i = 0; i < 24; i += 2) garbage[i] = "GARBAGE!GARBAGE!"[i / 2];
+    WriteText("garbage.preset", garbage);
+    WriteText("cut.preset", good.substr(0, 40));       // the second pair's value missing
+    WriteText("cutindex.preset", good.substr(0, 38));  // the second pair's index cut in two
+    WriteText("empty.preset", "");
+    fs::create_directory(Path("adir"));
+    // A FLAC file whose middle is overwritten, and one cut off half way: both open, and
+    // fail only while streaming.
+    std::string error;
+    ASSERT_TRUE(WriteAudioFile(Path("whole.flac"), 44100, 2, Material(50000), &error)) << error;
+    std::string flac = ReadBytes(Path("whole.flac"));
+    fs::remove(Path("whole.flac"));
+    WriteText("cut.flac", flac.substr(0, flac.size() / 2));
+    std::fill(flac.begin() + static_cast<std::ptrdiff_t>(flac.size() / 2),
+              flac.begin() + static_cast<std::ptrdiff_t>(flac.size() / 2 + 2000), '\x55');
+    WriteText("damaged.flac", flac);
+  }
+};
+
+TEST_P(Failures, ExitStatusOneLineAndNoOutput) {
+  const FailureCase& c = GetParam();
+  const std::vector<std::string> before = Listing();
+  const RunResult run = Run(c.args, c.fileSizeLimit);
+  EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+  ASSERT_FALSE(run.err.empty()) << Describe(run);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << Describe(run);
+  EXPECT_EQ(run.err.back(), '\n') << Describe(run);
+  for (const std::string& mention : c.mentions) {
+    EXPECT_NE(run.err.find(mention), std::string::npos) << "no \"" << mention << "\" in: " << run.err;
+  }
+  // No output under the requested name, no temporary beside it, nothing else touched.
+  EXPECT_EQ(Listing(), before);
+}
+
+const std::vector<std::string> kRender{"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav"};
+
+std::vector<std::string> RenderWith(std::vector<std::string> more) {
+  std::vector<std::string> args = kRender;
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, Failures,
+    ::testing::Values(
+        // the input
+        FailureCase{"InputNotAudio", {"render", "VtEncoder", "-i", "notes.txt", "-o", "out.wav"}, 2,
+                    {"notes.txt", "not recognised"}},
+        FailureCase{"InputMissing", {"render", "VtEncoder", "-i", "missing.wav", "-o", "out.wav"}, 2,
+                    {"missing.wav", "No such file"}},
+        FailureCase{"InputIsAFolder", {"render", "VtEncoder", "-i", "adir", "-o", "out.wav"}, 2, {"adir"}},
+        // failures while streaming are processing failures
+        FailureCase{"InputDamaged", {"render", "VtEncoder", "-i", "damaged.flac", "-o", "out.wav"}, 1,
+                    {"damaged.flac", "lost sync"}},
+        FailureCase{"InputCutShort", {"render", "VtEncoder", "-i", "cut.flac", "-o", "out.wav"}, 1, {"cut.flac"}},
+        FailureCase{"OutputCannotGrow", kRender, 1, {"out.wav", "File too large"}, 8192},
+        FailureCase{"MonoIntoTheEncoder", {"render", "VtEncoder", "-i", "mono.wav", "-o", "out.wav"}, 2,
+                    {kEncoderName, "VFW_E_TYPE_NOT_ACCEPTED"}},
+        FailureCase{"MonoIntoTheDecoder", {"render", "VtDecoder", "-i", "mono.wav", "-o", "out.wav"}, 2,
+                    {kDecoderName, "VFW_E_TYPE_NOT_ACCEPTED"}},
+        // the plug-ins
+        FailureCase{"UnknownPlugin", {"render", "VtNoSuch", "-i", "in.wav", "-o", "out.wav"}, 2,
+                    {"VtNoSuch", "unknown plug-in"}},
+        FailureCase{"UnknownPluginLater", {"render", "VtEncoder", "No Such Thing", "-i", "in.wav", "-o", "out.wav"}, 2,
+                    {"No Such Thing", "unknown plug-in"}},
+        FailureCase{"MissingLibraryPath", {"render", "./nowhere/VtEncoder.so", "-i", "in.wav", "-o", "out.wav"}, 2,
+                    {"./nowhere/VtEncoder.so"}},
+        // parameters
+        FailureCase{"UnknownParameter", RenderWith({"--set", "Volume=1"}), 2,
+                    {kEncoderName, "\"Volume\"", "unknown parameter"}},
+        FailureCase{"UnpublishedLabel", RenderWith({"--set", "Output Mode=1"}), 2,
+                    {kEncoderName, "Output Mode", "unknown parameter"}},
+        FailureCase{"IndexOutOfRange", RenderWith({"--set", "7=1"}), 2, {kEncoderName, "7", "out of range"}},
+        FailureCase{"IndexJustPastTheEnd", RenderWith({"--set", "2=1"}), 2, {kEncoderName, "2", "out of range"}},
+        FailureCase{"NoSuchChainPosition", RenderWith({"--set", "3:Enabled=0"}), 2, {"3:Enabled", "no plug-in 3"}},
+        FailureCase{"ChainPositionZero", RenderWith({"--set", "0:Enabled=0"}), 2, {"0:Enabled", "no plug-in 0"}},
+        FailureCase{"ValueNotANumber", RenderWith({"--set", "Enabled=abc"}), 2, {"Enabled", "abc", "not a number"}},
+        FailureCase{"ValueTrailingText", RenderWith({"--set", "Enabled=1x"}), 2, {"Enabled", "1x", "not a number"}},
+        FailureCase{"ValueEmpty", RenderWith({"--set", "Enabled="}), 2, {"Enabled", "not a number"}},
+        FailureCase{"ValueNotFinite", RenderWith({"--set", "Enabled=nan"}), 2, {"Enabled", "nan", "not a number"}},
+        FailureCase{"SetWithoutEquals", RenderWith({"--set", "Enabled"}), 2, {"Enabled", "NAME=VALUE"}},
+        // automation
+        FailureCase{"AutomationSyntax", RenderWith({"--automation", "syntax.json"}), 2, {"syntax.json:3"}},
+        FailureCase{"AutomationNoCurve", RenderWith({"--automation", "nocurve.json"}), 2, {"nocurve.json:3", "curve"}},
+        FailureCase{"AutomationEndBeforeStart", RenderWith({"--automation", "backwards.json"}), 2,
+                    {"backwards.json:4"}},
+        FailureCase{"AutomationUnknownParameter", RenderWith({"--automation", "noparam.json"}), 2,
+                    {"noparam.json:3", "Volume"}},
+        FailureCase{"AutomationNoSuchChainPosition", RenderWith({"--automation", "nochain.json"}), 2,
+                    {"nochain.json:2", "no plug-in 2"}},
+        // Output Mode is unpublished, so the plug-in refuses an envelope on it
+        FailureCase{"AutomationUnpublishedSlot", RenderWith({"--automation", "hidden.json"}), 2,
+                    {"hidden.json:2", kEncoderName, "E_INVALIDARG"}},
+        FailureCase{"AutomationMissing", RenderWith({"--automation", "missing.json"}), 2, {"missing.json"}},
+        // presets
+        FailureCase{"PresetGarbageVersion", RenderWith({"--preset", "garbage.preset"}), 2,
+                    {"garbage.preset", kEncoderName, "VFW_E_INVALID_FILE_FORMAT"}},
+        FailureCase{"PresetCutInAPair", RenderWith({"--preset", "cut.preset"}), 2, {"cut.preset", "E_FAIL"}},
+        FailureCase{"PresetCutInAnIndex", RenderWith({"--preset", "cutindex.preset"}), 2,
+                    {"cutindex.preset", "E_FAIL"}},
+        FailureCase{"PresetEmpty", RenderWith({"--preset", "empty.preset"}), 2, {"empty.preset"}},
+        FailureCase{"PresetMissing", RenderWith({"--preset", "missing.preset"}), 2, {"missing.preset"}},
+        // where the results go
+        FailureCase{"OutputFolderMissing", {"render", "VtEncoder", "-i", "in.wav", "-o", "nodir/out.wav"}, 2,
+                    {"nodir/out.wav", "No such file"}},
+        FailureCase{"OutputIsAFolder", {"render", "VtEncoder", "-i", "in.wav", "-o", "adir"}, 2, {"adir"}},
+        FailureCase{"PresetFolderMissing", RenderWith({"--save-preset", "nodir/saved.preset"}), 2,
+                    {"nodir/saved.preset"}},
+        // usage
+        FailureCase{"BlockZero", RenderWith({"--block", "0"}), 2, {"--block", "0"}},
+        FailureCase{"BlockTooLarge", RenderWith({"--block", "1048577"}), 2, {"--block", "1048577"}},
+        FailureCase{"NoOutputOption", {"render", "VtEncoder", "-i", "in.wav"}, 2, {"--output"}},
+        FailureCase{"BlockNotANumber", RenderWith({"--block", "abc"}), 2, {"--block", "abc"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reader's message already starts with the file name; the host must not add it again.
+TEST_F(Vantrel, AReadErrorNamesTheFileOnce) {
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path("whole.flac"), 44100, 2, Material(50000), &error)) << error;
+  const std::string flac = ReadBytes(Path("whole.flac"));
+  WriteText("cut.flac", flac.substr(0, flac.size() / 2));
+  const RunResult run = Run({"render", "VtEncoder", "-i", "cut.flac", "-o", "out.wav"});
+  EXPECT_EQ(run.exitCode, 1) << Describe(run);
+  const std::size_t first = run.err.find("cut.flac");
+  ASSERT_NE(first, std::string::npos) << Describe(run);
+  EXPECT_EQ(run.err.find("cut.flac", first + 1), std::string::npos) << Describe(run);
+}
+
+// ---------------------------------------------------------------------------------------
+// A registry file that does not parse is reported, by name and line, and never rewritten
+
+struct BadRegistryCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+};
+
+void PrintTo(const BadRegistryCase& c, std::ostream* os) { *os << c.name; }
+
+class BadRegistry : public Vantrel, public ::testing::WithParamInterface<BadRegistryCase> {};
+
+TEST_P(BadRegistry, NamesTheFileAndLineAndLeavesItAlone) {
+  const BadRegistryCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(1000)));
+  const std::string text = std::string("Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\CLSID]\n") +
+                           "\"ThreadingModel\"=\"Both\"\nthis line is junk\n";
+  {
+    std::ofstream(registry_, std::ios::binary) << text;
+  }
+  const std::vector<std::string> before = Listing();
+  const RunResult run = Run(c.args);
+  EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << Describe(run);
+  EXPECT_NE(run.err.find(registry_ + ":5"), std::string::npos) << Describe(run);
+  EXPECT_EQ(ReadBytes(registry_), text);
+  EXPECT_EQ(Listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, BadRegistry,
+    ::testing::Values(BadRegistryCase{"List", {"list"}, 2},
+                      BadRegistryCase{"Info", {"info", "VtEncoder"}, 2},
+                      BadRegistryCase{"Render", {"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav"}, 2},
+                      BadRegistryCase{"Register", {"register", "VtEncoder"}, 2},
+                      BadRegistryCase{"Unregister", {"unregister", "VtEncoder"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
