@@ -29,12 +29,14 @@
 
 #include "host/audio_file.h"
 #include "platform/reg_file.h"
+#include "tests/support/vantrel_session.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using Vantrel = VantrelSession;
 
 constexpr const char* kEncoderName = "Vantrel L+R 2 M+S";
 constexpr const char* kDecoderName = "Vantrel M+S 2 L+R";
@@ -42,120 +44,10 @@ constexpr const char* kEncoderClsid = "{720ACFBB-A83B-42EF-B218-5F7F44BB8164}";
 constexpr const char* kEncoderPageClsid = "{80AEEC7A-AFF6-42FF-8B38-FEA2150B129A}";
 constexpr const char* kDecoderClsid = "{D6EFB257-A157-4574-B312-75A3FCB43B2A}";
 
-fs::path PluginFolder() { return fs::path(VANTREL_BINARY).parent_path().parent_path() / "plugins"; }
-
-// ---------------------------------------------------------------------------------------
-// Running the program
-
-struct RunResult {
-  int exitCode = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;
-  std::string err;
-};
-
-// fork and exec rather than a shell, so arguments with spaces, '+' or quotes arrive as
-// written; stdin is /dev/null and stderr a pipe, so the program never sees a terminal.
-// A file size limit (bytes, 0 for none) makes writes fail part way, as a full disk would.
-RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& workingDir, const std::string& registry,
-                     rlim_t fileSizeLimit = 0) {
-  RunResult result;
-  std::vector<std::string> argStrings{VANTREL_BINARY};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argStrings) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> envStrings;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0) envStrings.emplace_back(*entry);
-  }
-  envStrings.push_back("VANTREL_REGISTRY=" + registry);
-  std::vector<char*> envp;
-  for (std::string& entry : envStrings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  const std::string dir = workingDir.string();
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return result;
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
-        ::chdir(dir.c_str()) != 0) {
-      ::_exit(126);
-    }
-    if (fileSizeLimit != 0) {
-      // Ignored, the signal turns into a failing write the program must report.
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      const rlimit limit{fileSizeLimit, fileSizeLimit};
-      if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    return result;
-  }
-  // Both pipes drained together, so a chatty stderr cannot block the program's stdout.
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      ADD_FAILURE() << "poll: " << std::strerror(errno);
-      break;
-    }
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(fds[k].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[k]->append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        ::close(fds[k].fd);
-        fds[k].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) ::close(fd.fd);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-      return result;
-    }
-  }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-std::string Describe(const RunResult& run) {
-  return "exit " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
-}
 
 // ---------------------------------------------------------------------------------------
 // Audio, and what the matrices must make of it
 
-struct Audio {
-  std::uint32_t rate = 0;
-  std::uint16_t channels = 0;
-  std::vector<float> samples;  // interleaved
-};
 
 // Test material: two unrelated tones and noise per channel, and frames where the channels
 // are equal, opposite, at and beyond full scale, neighbouring floats, and zeros of both signs.
@@ -213,123 +105,10 @@ std::vector<float> Decode(const std::vector<float>& in) {
   return out;
 }
 
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-
-// Bit for bit: distinguishes -0 from +0, keeps denormals and not-a-numbers apart.
-::testing::AssertionResult SameBits(const std::vector<float>& actual, const std::vector<float>& expected,
-                                    std::size_t from = 0, std::size_t to = SIZE_MAX) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << actual.size() << " samples, expected " << expected.size();
-  }
-  to = std::min(to, actual.size());
-  std::size_t wrong = 0;
-  std::size_t first = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    if (Bits(actual[i]) != Bits(expected[i]) && wrong++ == 0) first = i;
-  }
-  if (wrong == 0) return ::testing::AssertionSuccess();
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "%zu samples differ; first at sample %zu (frame %zu, channel %zu): %.9g (0x%08X), expected %.9g (0x%08X)",
-                wrong, first, first / 2, first % 2, actual[first], Bits(actual[first]), expected[first],
-                Bits(expected[first]));
-  return ::testing::AssertionFailure() << line;
-}
 
 // ---------------------------------------------------------------------------------------
 // The fixture: a private directory for files and another for the registry, both removed
 
-class Vantrel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vt-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    root_ = pattern;
-    files_ = root_ / "files";
-    fs::create_directory(files_);
-    fs::create_directory(root_ / "registry");
-    // The registry keeps a lock file beside it, so it lives apart from the files checked
-    // for strays.
-    registry_ = (root_ / "registry" / "classes.reg").string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  std::string Path(const std::string& name) const { return (files_ / name).string(); }
-
-  // Runs in the files directory, so arguments and messages use plain file names.
-  RunResult Run(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
-    return RunVantrel(args, files_, registry_, fileSizeLimit);
-  }
-
-  // Renders and requires success; the output is then read back.
-  Audio Render(std::vector<std::string> args, const std::string& output = "out.wav") {
-    args.insert(args.begin(), "render");
-    const RunResult run = Run(args);
-    EXPECT_EQ(run.exitCode, 0) << Describe(run);
-    EXPECT_EQ(run.err, "") << Describe(run);
-    return ReadAudio(output);
-  }
-
-  // Writes a 32-bit float WAV and reads it back first: a sample the file itself cannot keep
-  // must fail here, not be blamed on the host.
-  void WriteAudio(const std::string& name, const std::vector<float>& samples, std::uint32_t rate = 44100,
-                  std::uint16_t channels = 2) {
-    std::string error;
-    ASSERT_TRUE(WriteAudioFile(Path(name), rate, channels, samples, &error)) << error;
-    const Audio back = ReadAudio(name);
-    ASSERT_EQ(back.rate, rate);
-    ASSERT_EQ(back.channels, channels);
-    ASSERT_TRUE(SameBits(back.samples, samples)) << name << " does not keep its samples";
-  }
-
-  Audio ReadAudio(const std::string& name) const {
-    Audio audio;
-    AudioFileReader reader;
-    std::string error;
-    if (!reader.Open(Path(name), &error)) {
-      ADD_FAILURE() << error;
-      return audio;
-    }
-    audio.rate = reader.Info().sampleRate;
-    audio.channels = reader.Info().channels;
-    std::vector<float> chunk(4096 * std::size_t{audio.channels});
-    for (;;) {
-      const std::int64_t got = reader.Read(chunk.data(), 4096);
-      EXPECT_GE(got, 0) << reader.LastError();
-      if (got <= 0) break;
-      chunk.resize(static_cast<std::size_t>(got) * audio.channels);
-      audio.samples.insert(audio.samples.end(), chunk.begin(), chunk.end());
-      chunk.resize(4096 * std::size_t{audio.channels});
-    }
-    return audio;
-  }
-
-  void WriteText(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Everything in the files directory, recursively, with a size or "/" for folders.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(files_)) {
-      const std::string name = fs::relative(entry.path(), files_).string();
-      names.push_back(entry.is_directory() ? name + "/" : name + " " + std::to_string(entry.file_size()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path root_;
-  fs::path files_;
-  std::string registry_;
-};
 
 // The settings the encoder saves: the version field, the slot count, (index, value) pairs.
 std::string EncoderSettings(float enabled, float outputMode) {

@@ -1,0 +1,136 @@
+#include "tests/support/vantrel_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+fs::path PluginFolder() { return fs::path(VANTREL_BINARY).parent_path().parent_path() / "plugins"; }
+
+// fork and exec rather than a shell, so arguments with spaces, '+' or quotes arrive as
+// written; stdin is /dev/null and stderr a pipe, so the program never sees a terminal.
+// A file size limit (bytes, 0 for none) makes writes fail part way, as a full disk would.
+RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& workingDir, const std::string& registry,
+                     rlim_t fileSizeLimit) {
+  RunResult result;
+  std::vector<std::string> argStrings{VANTREL_BINARY};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStrings;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0) envStrings.emplace_back(*entry);
+  }
+  envStrings.push_back("VANTREL_REGISTRY=" + registry);
+  std::vector<char*> envp;
+  for (std::string& entry : envStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const std::string dir = workingDir.string();
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return result;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    if (fileSizeLimit != 0) {
+      // Ignored, the signal turns into a failing write the program must report.
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    return result;
+  }
+  // Both pipes drained together, so a chatty stderr cannot block the program's stdout.
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[k]->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return result;
+    }
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string Describe(const RunResult& run) {
+  return "exit " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Bit for bit: distinguishes -0 from +0, keeps denormals and not-a-numbers apart.
+::testing::AssertionResult SameBits(const std::vector<float>& actual, const std::vector<float>& expected,
+                                    std::size_t from, std::size_t to) {
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure() << actual.size() << " samples, expected " << expected.size();
+  }
+  to = std::min(to, actual.size());
+  std::size_t wrong = 0;
+  std::size_t first = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (Bits(actual[i]) != Bits(expected[i]) && wrong++ == 0) first = i;
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%zu samples differ; first at sample %zu (frame %zu, channel %zu): %.9g (0x%08X), expected %.9g (0x%08X)",
+                wrong, first, first / 2, first % 2, actual[first], Bits(actual[first]), expected[first],
+                Bits(expected[first]));
+  return ::testing::AssertionFailure() << line;
+}
