@@ -28,7 +28,8 @@ HRESULT TestSource::Pin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
   return allocator->SetProperties(&wanted, granted);
 }
 
-HRESULT TestSource::Push(const std::vector<float>& samples, std::int64_t startFrame, bool discontinuity) {
+HRESULT TestSource::Push(std::span<const float> samples, std::int64_t startFrame, bool discontinuity,
+                         bool silent) {
   ComPtr<IMediaSample> buffer;
   if (const HRESULT hr = pin_.GetDeliveryBuffer(buffer.Put()); FAILED(hr)) return hr;
   const auto bytes = static_cast<std::int32_t>(samples.size() * sizeof(float));
@@ -42,6 +43,12 @@ HRESULT TestSource::Push(const std::vector<float>& samples, std::int64_t startFr
   const REFERENCE_TIME stop = (startFrame + frames) * 10'000'000 / format_.nSamplesPerSec;
   buffer->SetTime(&start, &stop);
   buffer->SetDiscontinuity(discontinuity);
+  if (silent) {
+    ComPtr<ISampleSilence> flag;
+    buffer->QueryInterface(IID_ISampleSilence, flag.PutVoid());
+    if (!flag) return E_NOINTERFACE;
+    flag->SetSilent(1);
+  }
   return pin_.Deliver(buffer.Get());
 }
 
@@ -60,15 +67,18 @@ HRESULT TestSink::Pin::Receive(IMediaSample* sample) {
   const std::size_t count = static_cast<std::size_t>(sample->GetActualDataLength()) / sizeof(float);
   ComPtr<ISampleSilence> silence;
   sample->QueryInterface(IID_ISampleSilence, silence.PutVoid());
-  if (silence && silence->IsSilent()) {
-    ++sink_.silentBuffers;
-    sink_.samples.insert(sink_.samples.end(), count, 0.0f);
-    return S_OK;
-  }
   BYTE* data = nullptr;
   sample->GetPointer(&data);
   const auto* first = reinterpret_cast<const float*>(data);
-  sink_.samples.insert(sink_.samples.end(), first, first + count);
+  const bool flagged = silence && silence->IsSilent();
+  if (flagged) ++sink_.silentBuffers;
+  if (!sink_.keepSamples) return S_OK;
+  if (flagged) {
+    sink_.samples.insert(sink_.samples.end(), count, 0.0f);
+    sink_.silentMemory.insert(sink_.silentMemory.end(), first, first + count);
+  } else {
+    sink_.samples.insert(sink_.samples.end(), first, first + count);
+  }
   return S_OK;
 }
 

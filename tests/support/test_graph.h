@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/base_pin.h"
@@ -16,8 +17,10 @@ class TestSource final : public SinglePinFilter {
   BasePin* PinAt(int index) override { return index == 0 ? &pin_ : nullptr; }
   IPin* Output() { return &pin_; }
 
-  // Delivers interleaved samples as one buffer, stamped from `startFrame`.
-  HRESULT Push(const std::vector<float>& samples, std::int64_t startFrame, bool discontinuity = false);
+  // Delivers interleaved samples as one buffer, stamped from `startFrame`; `silent` flags
+  // it as never written (its memory still holds `samples`, as an uncleared host buffer).
+  HRESULT Push(std::span<const float> samples, std::int64_t startFrame, bool discontinuity = false,
+               bool silent = false);
   HRESULT EndStream() { return pin_.DeliverEndOfStream(); }
 
  private:
@@ -44,6 +47,8 @@ class TestSink final : public SinglePinFilter {
   IPin* Input() { return &pin_; }
 
   std::vector<float> samples;  // everything received, in order (silent buffers as zeros)
+  std::vector<float> silentMemory;  // what buffers flagged silent held, unread otherwise
+  bool keepSamples = true;  // off to receive without allocating
   int buffers = 0;
   int silentBuffers = 0;
   int endsOfStream = 0;

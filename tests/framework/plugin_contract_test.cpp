@@ -1,0 +1,239 @@
+// What every plug-in of the suite promises, checked on each library the build made, through
+// its exports and interfaces only: bypass is bit-exact, silent input stays silent and
+// untouched, the host's buffer size does not change the result, streaming from stopped
+// starts clean, settings survive saving and loading, Process allocates nothing after the
+// first buffer, and no parameter extreme makes a non-number from finite input.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "host/loaded_plugin.h"
+#include "host/plugin_catalog.h"
+#include "platform/filter_graph.h"
+#include "platform/memory_stream.h"
+#include "tests/support/test_graph.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Every allocation of the process, the plug-ins' included (the program exports these).
+void* operator new(std::size_t bytes) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+namespace fs = std::filesystem;
+constexpr std::uint32_t kRate = 44100;
+constexpr std::int32_t kMaxBlock = 4096;
+
+std::vector<std::string> Libraries() {
+  std::vector<std::string> paths;
+  for (const auto& file : fs::directory_iterator(VANTREL_PLUGIN_DIR)) {
+    if (file.path().extension() == ".so") paths.push_back(file.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// Seeded noise around -10 dBFS with a slow tone under it.
+std::vector<float> Noise(std::int64_t frames, std::uint32_t seed = 7) {
+  std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    samples[i] = static_cast<float>(0.3 * ((seed >> 8) / 8388608.0 - 1.0) + 0.1 * std::sin(i * 0.003));
+  }
+  return samples;
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+  }
+  return true;
+}
+
+// One plug-in between a source and a sink, streaming.
+class Rig {
+ public:
+  explicit Rig(const PluginEntry& entry) : plugin_(entry) {
+    const WAVEFORMATEX format = FloatWaveFormat(kRate, 2);
+    source_ = ComPtr<TestSource>::Adopt(new TestSource(format, kMaxBlock));
+    sink_ = ComPtr<TestSink>::Adopt(new TestSink());
+    connected_ = SUCCEEDED(source_->Output()->Connect(plugin_.FindPin(u"Input"), &MediaType::Audio(format).Get())) &&
+                 SUCCEEDED(plugin_.FindPin(u"Output")->Connect(sink_->Input(), nullptr));
+    Start();
+  }
+  ~Rig() {
+    Stop();
+    for (IBaseFilter* filter : Filters()) DisconnectFilter(filter);
+  }
+
+  bool Connected() const { return connected_; }
+  PluginParams& Params() { return *plugin_.params; }
+  IBaseFilter* Filter() { return plugin_.filter.Get(); }
+  TestSink& Sink() { return *sink_; }
+
+  void Start() {
+    for (IBaseFilter* filter : Filters()) filter->Pause();
+    for (IBaseFilter* filter : Filters()) filter->Run(0);
+  }
+  void Stop() {
+    for (IBaseFilter* filter : Filters()) filter->Stop();
+  }
+
+  // The input in buffers of `block` frames, then the end of the stream; what came out.
+  std::vector<float> Render(const std::vector<float>& input, std::int32_t block, bool silent = false) {
+    sink_->samples.clear();
+    const std::int64_t frames = static_cast<std::int64_t>(input.size() / 2);
+    for (std::int64_t first = 0; first < frames; first += block) {
+      const std::int64_t count = std::min<std::int64_t>(block, frames - first);
+      const std::span<const float> piece(input.data() + 2 * first, static_cast<std::size_t>(2 * count));
+      EXPECT_EQ(source_->Push(piece, first, first == 0, silent), S_OK);
+    }
+    return sink_->samples;
+  }
+
+ private:
+  std::vector<IBaseFilter*> Filters() { return {sink_.Get(), plugin_.filter.Get(), source_.Get()}; }
+
+  LoadedPlugin plugin_;
+  ComPtr<TestSource> source_;
+  ComPtr<TestSink> sink_;
+  bool connected_ = false;
+};
+
+class Contract : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    const std::vector<PluginEntry> entries = ScanLibrary(GetParam());
+    ASSERT_FALSE(entries.empty()) << GetParam();
+    entry = entries.front();
+  }
+  std::unique_ptr<Rig> MakeRig() {
+    auto rig = std::make_unique<Rig>(entry);
+    EXPECT_TRUE(rig->Connected()) << entry.displayName;
+    return rig;
+  }
+  PluginEntry entry;
+};
+
+TEST_P(Contract, BypassIsBitExact) {
+  auto rig = MakeRig();
+  std::vector<float> input = Noise(3000);
+  input[10] = std::numeric_limits<float>::denorm_min();
+  input[11] = -0.0f;
+  input[12] = std::numeric_limits<float>::infinity();
+  input[13] = std::numeric_limits<float>::quiet_NaN();
+  rig->Params().Set(0, 0, "Enabled");
+  EXPECT_TRUE(SameBits(rig->Render(input, 512), input)) << entry.displayName;
+}
+
+TEST_P(Contract, SilentInputStaysSilentAndUntouched) {
+  auto rig = MakeRig();
+  const std::vector<float> pattern = Noise(2048, 99);
+  rig->Render(pattern, 512, true);
+  EXPECT_EQ(rig->Sink().silentBuffers, rig->Sink().buffers) << entry.displayName;
+  EXPECT_TRUE(SameBits(rig->Sink().silentMemory, pattern)) << entry.displayName;
+}
+
+TEST_P(Contract, TheHostsBufferSizeDoesNotChangeTheResult) {
+  const std::vector<float> input = Noise(20000);
+  std::vector<float> reference;
+  {
+    auto rig = MakeRig();
+    reference = rig->Render(input, 512);
+  }
+  for (const std::int32_t block : {1, 64, 441, 1000, 4096}) {
+    auto rig = MakeRig();
+    EXPECT_TRUE(SameBits(rig->Render(input, block), reference)) << entry.displayName << ", block " << block;
+  }
+}
+
+TEST_P(Contract, StreamingFromStoppedStartsClean) {
+  const std::vector<float> zeros(2 * 8192, 0.0f);
+  std::vector<float> fresh;
+  {
+    auto rig = MakeRig();
+    fresh = rig->Render(zeros, 512);
+  }
+  auto rig = MakeRig();
+  rig->Render(Noise(8192), 512);
+  rig->Stop();
+  rig->Start();
+  EXPECT_TRUE(SameBits(rig->Render(zeros, 512), fresh)) << entry.displayName;
+}
+
+TEST_P(Contract, SettingsSurviveSavingAndLoading) {
+  std::vector<std::uint8_t> saved;
+  {
+    auto rig = MakeRig();
+    // Every published parameter a third of the way up its range.
+    for (const ParamDescription& param : rig->Params().Published()) {
+      rig->Params().Set(param.index, param.info.min + (param.info.max - param.info.min) / 3, "param");
+    }
+    ComPtr<IPersistStream> persist;
+    ASSERT_EQ(rig->Filter()->QueryInterface(IID_IPersistStream, persist.PutVoid()), S_OK);
+    auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
+    ASSERT_EQ(persist->Save(stream.Get(), 1), S_OK);
+    saved = stream->Bytes();
+  }
+  auto rig = MakeRig();
+  ComPtr<IPersistStream> persist;
+  ASSERT_EQ(rig->Filter()->QueryInterface(IID_IPersistStream, persist.PutVoid()), S_OK);
+  auto in = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(saved));
+  ASSERT_EQ(persist->Load(in.Get()), S_OK);
+  auto out = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
+  ASSERT_EQ(persist->Save(out.Get(), 1), S_OK);
+  EXPECT_EQ(out->Bytes(), saved) << entry.displayName;
+}
+
+TEST_P(Contract, ProcessAllocatesNothingAfterTheFirstBuffer) {
+  auto rig = MakeRig();
+  rig->Sink().keepSamples = false;
+  // Envelopes on every published parameter, so that buffers are cut and ramps run.
+  for (const ParamDescription& param : rig->Params().Published()) {
+    const float middle = param.info.min + (param.info.max - param.info.min) / 2;
+    rig->Params().AddEnvelope(param.index, {{0, 30'000'000, param.index == 0 ? 1.0f : param.info.min,
+                                             param.index == 0 ? 1.0f : middle, MP_CURVE_LINEAR, 0}}, "param");
+  }
+  const std::vector<float> input = Noise(512);
+  const std::vector<float> first(input.begin(), input.begin() + 2 * 256);
+  const std::vector<float> rest(input.begin() + 2 * 256, input.end());
+  rig->Render(first, 256);
+  const long before = allocations.load();
+  for (int buffer = 0; buffer < 40; ++buffer) rig->Render(rest, 256);
+  EXPECT_EQ(allocations.load() - before, 0) << entry.displayName;
+}
+
+TEST_P(Contract, NoParameterExtremeMakesANonNumber) {
+  const std::vector<float> input = Noise(4096);
+  std::vector<ParamDescription> published;
+  {
+    auto rig = MakeRig();
+    published = rig->Params().Published();
+  }
+  for (const ParamDescription& param : published) {
+    for (const float value : {param.info.min, param.info.max}) {
+      auto rig = MakeRig();
+      rig->Params().Set(param.index, value, "param");
+      const std::vector<float> out = rig->Render(input, 512);
+      const bool finite = std::all_of(out.begin(), out.end(), [](float s) { return std::isfinite(s); });
+      EXPECT_TRUE(finite) << entry.displayName << ": " << param.Label() << " = " << value;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlugin, Contract, ::testing::ValuesIn(Libraries()),
+                         [](const auto& info) { return fs::path(info.param).stem().string(); });
+}  // namespace
