@@ -16,20 +16,9 @@
 #include "host/plugin_catalog.h"
 #include "platform/filter_graph.h"
 #include "platform/memory_stream.h"
+#include "tests/support/counting_new.h"
 #include "tests/support/test_graph.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Every allocation of the process, the plug-ins' included (the program exports these).
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 namespace fs = std::filesystem;
@@ -211,9 +200,9 @@ TEST_P(Contract, ProcessAllocatesNothingAfterTheFirstBuffer) {
   const std::vector<float> first(input.begin(), input.begin() + 2 * 256);
   const std::vector<float> rest(input.begin() + 2 * 256, input.end());
   rig->Render(first, 256);
-  const long before = allocations.load();
+  const long before = AllocationCount();
   for (int buffer = 0; buffer < 40; ++buffer) rig->Render(rest, 256);
-  EXPECT_EQ(allocations.load() - before, 0) << entry.displayName;
+  EXPECT_EQ(AllocationCount() - before, 0) << entry.displayName;
 }
 
 TEST_P(Contract, NoParameterExtremeMakesANonNumber) {

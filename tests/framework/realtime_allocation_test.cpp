@@ -5,21 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "tests/support/counting_new.h"
 #include "tests/support/collecting_output.h"
 #include "tests/support/gain_effect.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Every allocation of this test program goes through here.
-void* operator new(std::size_t bytes) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 TEST(RealTime, PassAllocatesNothingAfterTheFirstBuffer) {
   CollectingOutput output;
@@ -38,12 +27,12 @@ TEST(RealTime, PassAllocatesNothingAfterTheFirstBuffer) {
   auto silent = MakeInputSample(std::vector<float>(2 * 1024, 0.5f), true, true);
   ASSERT_EQ(effect->Receive(sample.Get()), S_OK);
 
-  const long before = allocations.load();
+  const long before = AllocationCount();
   for (int buffer = 0; buffer < 200; ++buffer) {
     sample->SetActualDataLength(2 * 1024 * 4);
     ASSERT_EQ(effect->Receive(buffer % 5 == 4 ? silent.Get() : sample.Get()), S_OK);
   }
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(output.deliveryCount, 201);
   EXPECT_GT(effect->callCount, 400);
 }

@@ -17,7 +17,7 @@
 #include "platform/host_interfaces.h"
 #include "platform/media_params.h"
 #include "platform/registry.h"
-#include "tests/support/plugin_library.h"
+#include "host/plugin_module.h"
 #include "tests/support/test_graph.h"
 
 namespace {
@@ -25,6 +25,9 @@ constexpr CLSID kEncoder = MakeGuid("{720ACFBB-A83B-42EF-B218-5F7F44BB8164}");
 constexpr CLSID kEncoderPage = MakeGuid("{80AEEC7A-AFF6-42FF-8B38-FEA2150B129A}");
 constexpr CLSID kDecoder = MakeGuid("{D6EFB257-A157-4574-B312-75A3FCB43B2A}");
 constexpr CLSID kDecoderPage = MakeGuid("{C8BAF904-1BEC-4D2E-A2FF-C9D9AD4C29E0}");
+
+// A library of the build's plug-in folder, by name.
+std::string PluginPath(const std::string& library) { return std::string(VANTREL_PLUGIN_DIR) + "/" + library + ".so"; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,8 +47,6 @@ class MidSideLibraries : public ::testing::Test {
     std::filesystem::create_directories(directory);
     registryFile = (directory / "classes.reg").string();
     setenv("VANTREL_REGISTRY", registryFile.c_str(), 1);
-    ASSERT_TRUE(encoder.Loaded()) << encoder.LoadError();
-    ASSERT_TRUE(decoder.Loaded()) << decoder.LoadError();
   }
   void TearDown() override {
     // Connected pins hold each other's filters, as in any graph: a host breaks the
@@ -64,9 +65,9 @@ class MidSideLibraries : public ::testing::Test {
     return filter;
   }
 
-  ComPtr<IBaseFilter> Create(const PluginLibrary& library, const CLSID& clsid) {
+  ComPtr<IBaseFilter> Create(const PluginModule& library, const CLSID& clsid) {
     ComPtr<IBaseFilter> filter;
-    EXPECT_EQ(library.Create(clsid, IID_IBaseFilter, filter.PutVoid()), S_OK);
+    EXPECT_EQ(library.CreateInstance(clsid, IID_IBaseFilter, filter.PutVoid()), S_OK);
     if (filter) Track(filter.Get());
     return filter;
   }
@@ -87,8 +88,8 @@ class MidSideLibraries : public ::testing::Test {
   std::vector<ComPtr<IBaseFilter>> filters;
   std::filesystem::path directory;
   std::string registryFile;
-  PluginLibrary encoder{"VtEncoder"};
-  PluginLibrary decoder{"VtDecoder"};
+  PluginModule encoder{PluginPath("VtEncoder")};
+  PluginModule decoder{PluginPath("VtDecoder")};
 };
 
 struct Chain {
@@ -112,7 +113,7 @@ Chain Connect(IBaseFilter* filter, const WAVEFORMATEX& in, HRESULT* inputStatus,
 }  // namespace
 
 TEST_F(MidSideLibraries, ExportOnlyTheFourEntryPoints) {
-  for (const PluginLibrary* library : {&encoder, &decoder}) {
+  for (const PluginModule* library : {&encoder, &decoder}) {
     const std::string command = "nm -D --defined-only " + library->Path();
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -146,12 +147,12 @@ TEST_F(MidSideLibraries, ClassObjectsAndUnloading) {
 
   // A page object exists and is honest about what it cannot do yet.
   ComPtr<IPropertyPage> page;
-  ASSERT_EQ(encoder.Create(kEncoderPage, IID_IPropertyPage, page.PutVoid()), S_OK);
+  ASSERT_EQ(encoder.CreateInstance(kEncoderPage, IID_IPropertyPage, page.PutVoid()), S_OK);
   EXPECT_EQ(page->Apply(), E_NOTIMPL);
   page.Reset();
 
   ComPtr<IBaseFilter> filter;
-  ASSERT_EQ(encoder.Create(kEncoder, IID_IBaseFilter, filter.PutVoid()), S_OK);
+  ASSERT_EQ(encoder.CreateInstance(kEncoder, IID_IBaseFilter, filter.PutVoid()), S_OK);
   ComPtr<IMediaParams> params;
   filter->QueryInterface(IID_IMediaParams, params.PutVoid());
   filter.Reset();
@@ -411,7 +412,7 @@ TEST_F(MidSideLibraries, TwoProcessesRegisteringAtOnceLoseNothing) {
       char go = 0;
       close(ready[1]);
       if (read(ready[0], &go, 1) != 1) _exit(3);
-      PluginLibrary library(k == 0 ? "VtEncoder" : "VtDecoder");
+      PluginModule library(PluginPath(k == 0 ? "VtEncoder" : "VtDecoder"));
       for (int round = 0; round < 5; ++round) {
         if (FAILED(library.RegisterServer())) _exit(1);
       }
