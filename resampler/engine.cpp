@@ -1,0 +1,110 @@
+#include "resampler/engine.h"
+
+#include "resampler/params.h"
+#include "vinyl/status_slot.h"
+
+Resampler::Resampler()
+    : EffectFilter(resampler::kClass, resampler::kTable, &StatusSlotParams::Create) {}
+
+HRESULT Resampler::InitState() {
+  // φ = 0: the first processed frame takes a value at once.
+  state_ = State{};
+  return S_OK;
+}
+
+namespace {
+// Input frames between two sampling instants, fs / R in double. R is kept at the table's
+// minimum or above (a set value outside the range, an infinite step or a not-a-number
+// would stick in the phase for good), and the step at 1 or above: at most one value is
+// taken per frame, so a rate above the stream's acts as the stream's own rate (output =
+// input) and the phase never falls below −1, which keeps both interpolation weights in
+// [0, 1].
+double StepFrames(double fs, float rateHz) {
+  double rate = rateHz;
+  if (!(rate >= resampler::kMinRateHz)) rate = resampler::kMinRateHz;
+  const double step = fs / rate;
+  return step < 1.0 ? 1.0 : step;
+}
+
+// One call's frames, with the state in locals. Frames are read before they are written, so
+// `in` and `out` may be the same memory. Mono output is the held signal alone: Mix is not
+// applied (nor advanced) there.
+template <int kChannels>
+void Resample(Resampler::State& state, const float* in, float* out, std::int32_t frames, double fs,
+              ParamRamp rate, ParamRamp mix) {
+  float held[2] = {state.held[0], state.held[1]};
+  float previous[2] = {state.previous[0], state.previous[1]};
+  float phase = state.phase;
+  float rateHz = rate.value;
+  double rateSlope = rate.slope;
+  float mixAmount = mix.value;
+  double mixSlope = mix.slope;
+
+  for (std::int32_t frame = 0; frame < frames; ++frame) {
+    float x[kChannels];
+    for (int c = 0; c < kChannels; ++c) x[c] = in[c];
+    if (phase > 0) {
+      for (int c = 0; c < kChannels; ++c) previous[c] = x[c];
+    } else {
+      // The sampling instant lies −φ frames before this frame: weight φ + 1 on this
+      // frame's input and −φ on the previous one.
+      const double later = double{phase} + 1.0;
+      const double earlier = -double{phase};
+      for (int c = 0; c < kChannels; ++c) {
+        held[c] = static_cast<float>(later * x[c] + earlier * previous[c]);
+        previous[c] = x[c];
+      }
+      phase = static_cast<float>(phase + StepFrames(fs, rateHz));
+    }
+    if constexpr (kChannels == 2) {
+      for (int c = 0; c < 2; ++c) {
+        const double input = x[c];
+        out[c] = static_cast<float>(input - mixAmount * (input - held[c]));
+      }
+    } else {
+      out[0] = held[0];
+    }
+    phase = static_cast<float>(phase - 1.0);
+    rateHz = static_cast<float>(rateHz + rateSlope);
+    rateSlope += rate.slope2;
+    if constexpr (kChannels == 2) {
+      mixAmount = static_cast<float>(mixAmount + mixSlope);
+      mixSlope += mix.slope2;
+    }
+    in += kChannels;
+    out += kChannels;
+  }
+
+  for (int c = 0; c < 2; ++c) {
+    state.held[c] = held[c];
+    state.previous[c] = previous[c];
+  }
+  state.phase = phase;
+}
+}  // namespace
+
+HRESULT Resampler::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
+  Stretch stretch;
+  HRESULT status;
+  if (!BeginProcess(in, out, stretch, &status)) return status;
+  // A connection the host's check would have refused: pass it on untouched rather than
+  // read frames of a width the state does not hold.
+  if (stretch.channels != 1 && stretch.channels != 2) {
+    CopyThrough(stretch);
+    return S_OK;
+  }
+
+  // Read once per call; the ramps run them forward frame by frame.
+  const ParamRamp rate = Ramp(resampler::kRate);
+  const ParamRamp mix = Ramp(resampler::kMix);
+  const float fs = static_cast<float>(InputFormat().nSamplesPerSec);
+  // The engine was made by StatusSlotParams::Create (see the constructor).
+  static_cast<StatusSlotParams&>(Engine()).WriteStatusFloat(fs);
+
+  if (stretch.channels == 2) {
+    Resample<2>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+  } else {
+    Resample<1>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+  }
+  return S_OK;
+}
