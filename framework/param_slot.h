@@ -28,6 +28,25 @@ struct ParamRamp {
   double slope2;
 };
 
+// A parameter as it runs through one call: the value stays a float, as the slot stores it,
+// and is advanced frame by frame by differences kept in double.
+struct RunningParam {
+  explicit RunningParam(const ParamRamp& ramp) : value(ramp.value), slope(ramp.slope), slope2(ramp.slope2) {}
+
+  // After each frame: the value by its slope (summed in double, stored as float), then the
+  // slope by its second difference.
+  void Advance() {
+    value = static_cast<float>(value + slope);
+    slope += slope2;
+  }
+  // At 0 for the whole call.
+  bool HeldAtZero() const { return value == 0.0f && slope == 0.0 && slope2 == 0.0; }
+
+  float value;
+  double slope;
+  double slope2;
+};
+
 struct ParamSlot {
   explicit ParamSlot(const ParamDesc& record);
 

@@ -31,14 +31,10 @@ double StepFrames(double fs, float rateHz) {
 // applied (nor advanced) there.
 template <int kChannels>
 void Resample(Resampler::State& state, const float* in, float* out, std::int32_t frames, double fs,
-              ParamRamp rate, ParamRamp mix) {
+              RunningParam rate, RunningParam mix) {
   float held[2] = {state.held[0], state.held[1]};
   float previous[2] = {state.previous[0], state.previous[1]};
   float phase = state.phase;
-  float rateHz = rate.value;
-  double rateSlope = rate.slope;
-  float mixAmount = mix.value;
-  double mixSlope = mix.slope;
 
   for (std::int32_t frame = 0; frame < frames; ++frame) {
     float x[kChannels];
@@ -54,23 +50,19 @@ void Resample(Resampler::State& state, const float* in, float* out, std::int32_t
         held[c] = static_cast<float>(later * x[c] + earlier * previous[c]);
         previous[c] = x[c];
       }
-      phase = static_cast<float>(phase + StepFrames(fs, rateHz));
+      phase = static_cast<float>(phase + StepFrames(fs, rate.value));
     }
     if constexpr (kChannels == 2) {
       for (int c = 0; c < 2; ++c) {
         const double input = x[c];
-        out[c] = static_cast<float>(input - mixAmount * (input - held[c]));
+        out[c] = static_cast<float>(input - mix.value * (input - held[c]));
       }
     } else {
       out[0] = held[0];
     }
     phase = static_cast<float>(phase - 1.0);
-    rateHz = static_cast<float>(rateHz + rateSlope);
-    rateSlope += rate.slope2;
-    if constexpr (kChannels == 2) {
-      mixAmount = static_cast<float>(mixAmount + mixSlope);
-      mixSlope += mix.slope2;
-    }
+    rate.Advance();
+    if constexpr (kChannels == 2) mix.Advance();
     in += kChannels;
     out += kChannels;
   }
@@ -95,8 +87,8 @@ HRESULT Resampler::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   }
 
   // Read once per call; the ramps run them forward frame by frame.
-  const ParamRamp rate = Ramp(resampler::kRate);
-  const ParamRamp mix = Ramp(resampler::kMix);
+  const RunningParam rate(Ramp(resampler::kRate));
+  const RunningParam mix(Ramp(resampler::kMix));
   const float fs = static_cast<float>(InputFormat().nSamplesPerSec);
   // The engine was made by StatusSlotParams::Create (see the constructor).
   static_cast<StatusSlotParams&>(Engine()).WriteStatusFloat(fs);

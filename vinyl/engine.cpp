@@ -41,26 +41,19 @@ inline double StylusStep(float x, float y1, float y2, float m, bool& limited) {
 
 template <int kChannels>
 bool RunStylus(const float* in, float* out, std::int32_t frames, float (&y1)[2], float (&y2)[2],
-               ParamRamp mass, ParamRamp volume) {
+               RunningParam mass, RunningParam volume) {
   bool limited = false;
-  float m = mass.value;
-  float g = volume.value;
-  double mSlope = mass.slope;
-  double gSlope = volume.slope;
   for (std::int32_t frame = 0; frame < frames; ++frame) {
     for (int c = 0; c < kChannels; ++c) {
-      const double y = StylusStep(in[c], y1[c], y2[c], m, limited);  // read before written
+      const double y = StylusStep(in[c], y1[c], y2[c], mass.value, limited);  // read before written
       y2[c] = y1[c];
       y1[c] = static_cast<float>(y);
-      out[c] = static_cast<float>(y * g);
+      out[c] = static_cast<float>(y * volume.value);
     }
     in += kChannels;
     out += kChannels;
-    // The running values are floats; their differences stay in double.
-    m = static_cast<float>(m + mSlope);
-    g = static_cast<float>(g + gSlope);
-    mSlope += mass.slope2;
-    gSlope += volume.slope2;
+    mass.Advance();
+    volume.Advance();
   }
   return limited;
 }
@@ -93,10 +86,10 @@ HRESULT VinylStylus::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     return S_OK;
   }
 
-  const ParamRamp mass = Ramp(vinyl::kDrive);
-  const ParamRamp volume = Ramp(vinyl::kVolOut);
+  const RunningParam mass(Ramp(vinyl::kDrive));
+  const RunningParam volume(Ramp(vinyl::kVolOut));
   // A volume of 0 that stays there: silent output, the stylus frozen, the slot untouched.
-  if (volume.value == 0.0f && volume.slope == 0.0 && volume.slope2 == 0.0) {
+  if (volume.HeldAtZero()) {
     MarkSilent(*out);
     return S_OK;
   }

@@ -16,7 +16,7 @@
 #include "midside/engine.h"
 #include "midside/params.h"
 #include "platform/memory_stream.h"
-#include "tests/support/collecting_output.h"
+#include "tests/support/effect_harness.h"
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -34,25 +34,9 @@ float Side(float left, float right) {
   return static_cast<float>((static_cast<long double>(left) - right) * 0.5L);
 }
 
-// Bit for bit, except that any not-a-number matches any other (payloads are not ours).
-::testing::AssertionResult SameSample(float actual, float expected) {
-  if (std::isnan(expected) ? std::isnan(actual)
-                           : std::bit_cast<std::uint32_t>(actual) == std::bit_cast<std::uint32_t>(expected)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << std::hexfloat << actual << " instead of " << expected;
-}
-
 template <class Effect>
 ComPtr<Effect> Connect(SampleOutput* output, WAVEFORMATEX format = FloatWaveFormat(44100, 2)) {
-  Effect* made = nullptr;
-  if (FAILED(CreateEffectFilter(&made))) return {};
-  auto effect = ComPtr<Effect>::Adopt(made);
-  FilterLockGuard guard(effect->Lock());
-  effect->SetInputFormat(format);
-  effect->SetOutputFormat(format);
-  effect->SetOutput(output);
-  return effect;
+  return ConnectEffect<Effect>(output, format);
 }
 
 // Interleaved stereo frames: some in [-1, 1], some of any finite bit pattern (huge, tiny,

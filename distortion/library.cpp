@@ -1,0 +1,11 @@
+// VtDrive: the class table of the distortion and the library's four exports.
+#include "distortion/engine.h"
+#include "distortion/params.h"
+#include "framework/com_server.h"
+#include "framework/placeholder_page.h"
+
+namespace {
+const ClassTable kClasses{distortion::kClass, &CreateEffectObject<Distortion>, &CreatePlaceholderPage};
+}  // namespace
+
+VANTREL_LIBRARY_EXPORTS(kClasses)
