@@ -20,7 +20,10 @@ demo: all
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: all
+# The benchmarks also host other programs' LV2 plug-ins, so they install those first.
+bench:
+	@scripts/install-deps bench
+	@$(MAKE) --no-print-directory all
 	$(BUILD)/bin/vantrel_bench
 
 clean:

@@ -30,9 +30,8 @@ class RecordingReporter final : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& run : reports) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      // The minimum over the repetitions, not the mean or median: interference from the
-      // rest of the machine only ever adds time, so the fastest run is the least disturbed.
-      KeepFastest(measured_, run.benchmark_name(), PerItem(run));
+      // Every repetition is kept; each target says which of them stands for the benchmark.
+      Record(measured_, run.benchmark_name(), PerItem(run));
     }
     display_->ReportRuns(reports);
   }

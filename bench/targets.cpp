@@ -1,6 +1,8 @@
 #include "bench/targets.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 // A function-local list, so that registrars in other files may run before this file's
@@ -16,15 +18,24 @@ std::string Fixed2(double value) {
   return text;
 }
 
-const Measurement* Find(const Measurements& measured, const std::string& benchmark) {
+// The figure that stands for `benchmark` under `statistic`; empty when it did not run.
+std::optional<Measurement> Find(const Measurements& measured, const std::string& benchmark, Statistic statistic) {
   const auto found = measured.find(benchmark);
-  return found == measured.end() ? nullptr : &found->second;
+  if (found == measured.end() || found->second.empty()) return std::nullopt;
+  std::vector<Measurement> figures = found->second;
+  std::sort(figures.begin(), figures.end(),
+            [](const Measurement& a, const Measurement& b) { return a.perItem < b.perItem; });
+  if (statistic == Statistic::kFastest) return figures.front();
+  // The middle one; of an even count, the mean of the two middle ones.
+  const std::size_t middle = figures.size() / 2;
+  if (figures.size() % 2 == 1) return figures[middle];
+  return Measurement{(figures[middle - 1].perItem + figures[middle].perItem) / 2, figures[middle].unit};
 }
 }  // namespace
 
 SpeedTarget RatioTarget(std::string name, std::string benchmark, std::string baseline,
-                        double goal) {
-  return {std::move(name), std::move(benchmark), std::move(baseline), goal};
+                        double goal, Statistic statistic) {
+  return {std::move(name), std::move(benchmark), std::move(baseline), goal, statistic};
 }
 
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal) {
@@ -35,20 +46,19 @@ void RegisterSpeedTarget(SpeedTarget target) { Registry().push_back(std::move(ta
 
 const std::vector<SpeedTarget>& RegisteredSpeedTargets() { return Registry(); }
 
-void KeepFastest(Measurements& measured, const std::string& benchmark, const Measurement& figure) {
-  const auto [at, inserted] = measured.emplace(benchmark, figure);
-  if (!inserted && figure.perItem < at->second.perItem) at->second = figure;
+void Record(Measurements& measured, const std::string& benchmark, const Measurement& figure) {
+  measured[benchmark].push_back(figure);
 }
 
 std::string TargetLine(const SpeedTarget& target, const Measurements& measured) {
   const std::string head = "target " + target.name + ": ";
-  const Measurement* subject = Find(measured, target.benchmark);
+  const std::optional<Measurement> subject = Find(measured, target.benchmark, target.statistic);
   if (!subject) return head + "not measured (" + target.benchmark + " did not run)";
 
   double value = subject->perItem;
   std::string suffix = subject->unit;
   if (!target.baseline.empty()) {
-    const Measurement* base = Find(measured, target.baseline);
+    const std::optional<Measurement> base = Find(measured, target.baseline, target.statistic);
     if (!base) return head + "not measured (" + target.baseline + " did not run)";
     // Both figures must be in one unit for their ratio to mean anything.
     if (base->unit != subject->unit || base->perItem <= 0.0) {

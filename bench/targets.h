@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+// Which of a benchmark's repetitions stands for it. The fastest suits short benchmarks on
+// a noisy machine (interference only ever adds time); long runs compared side by side with
+// other programs' plug-ins take the median, as such comparisons are usually quoted.
+enum class Statistic { kFastest, kMedian };
+
 struct SpeedTarget {
   std::string name;
   std::string benchmark;  // the measured benchmark, by its full run name
@@ -16,11 +21,12 @@ struct SpeedTarget {
   // absolute goal, which is then a time per item in the measured benchmark's unit.
   std::string baseline;
   double goal = 0.0;
+  Statistic statistic = Statistic::kFastest;  // for both benchmarks of a ratio
 };
 
 // "benchmark / baseline <= goal".
 SpeedTarget RatioTarget(std::string name, std::string benchmark, std::string baseline,
-                        double goal);
+                        double goal, Statistic statistic = Statistic::kFastest);
 // "benchmark <= goal" in the benchmark's own time unit.
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal);
 
@@ -37,10 +43,10 @@ struct Measurement {
   double perItem = 0.0;
   std::string unit;
 };
-using Measurements = std::map<std::string, Measurement>;
+// Every repetition's figure, per benchmark.
+using Measurements = std::map<std::string, std::vector<Measurement>>;
 
-// Keeps, per benchmark, the smallest of the figures offered (the repetitions of a run).
-void KeepFastest(Measurements& measured, const std::string& benchmark, const Measurement& figure);
+void Record(Measurements& measured, const std::string& benchmark, const Measurement& figure);
 
 // "target NAME: measured X, goal Y, ok|short", or a note when a benchmark did not run.
 std::string TargetLine(const SpeedTarget& target, const Measurements& measured);

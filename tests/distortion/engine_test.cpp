@@ -172,6 +172,31 @@ TEST_F(Drive, EverySampleMatchesTheReferenceBitForBit) {
   }
 }
 
+// Where the curve's exact value lies very close to halfway between two floats, a quick
+// double-precision evaluation could round the other way: those samples must still match
+// the extended-precision reference bit for bit.
+TEST_F(Drive, SamplesNearARoundingBoundaryStayExact) {
+  std::mt19937 random(41);
+  std::uniform_real_distribution<float> magnitude(1e-3f, 6.0f);
+  std::vector<float> input;
+  while (input.size() < 64) {
+    const float x = magnitude(random);
+    const double value = 1.0 - std::exp(-static_cast<double>(x));  // the defaults' curve
+    const float rounded = static_cast<float>(value);
+    const double neighbour = value > rounded ? std::nextafter(rounded, 2.0f) : std::nextafter(rounded, 0.0f);
+    const double halfway = (double{rounded} + neighbour) / 2;
+    if (std::fabs(value - halfway) < 0x1p-44) input.push_back(random() % 2 ? x : -x);
+  }
+  for (const int channels : {1, 2}) {
+    auto effect = Make(channels);
+    const std::vector<float> out = Run(*effect, input, channels);
+    ASSERT_EQ(out.size(), input.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      EXPECT_TRUE(SameSample(out[i], ref::Shape(input[i], channels, Internal({"defaults"})))) << std::hexfloat << input[i];
+    }
+  }
+}
+
 // Envelopes cut the buffers into stretches; inside each, every ramping parameter advances
 // frame by frame from the value exact at the stretch's first frame.
 TEST_F(Drive, RampsMatchTheReferenceAcrossStretchesAndBuffers) {

@@ -12,13 +12,10 @@
 #include <filesystem>
 #include <new>
 
-#include "host/loaded_plugin.h"
 #include "host/plugin_catalog.h"
-#include "platform/filter_graph.h"
 #include "platform/memory_stream.h"
 #include "tests/support/counting_new.h"
-#include "tests/support/test_graph.h"
-
+#include "tests/support/plugin_rig.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,56 +49,6 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return true;
 }
 
-// One plug-in between a source and a sink, streaming.
-class Rig {
- public:
-  explicit Rig(const PluginEntry& entry) : plugin_(entry) {
-    const WAVEFORMATEX format = FloatWaveFormat(kRate, 2);
-    source_ = ComPtr<TestSource>::Adopt(new TestSource(format, kMaxBlock));
-    sink_ = ComPtr<TestSink>::Adopt(new TestSink());
-    connected_ = SUCCEEDED(source_->Output()->Connect(plugin_.FindPin(u"Input"), &MediaType::Audio(format).Get())) &&
-                 SUCCEEDED(plugin_.FindPin(u"Output")->Connect(sink_->Input(), nullptr));
-    Start();
-  }
-  ~Rig() {
-    Stop();
-    for (IBaseFilter* filter : Filters()) DisconnectFilter(filter);
-  }
-
-  bool Connected() const { return connected_; }
-  PluginParams& Params() { return *plugin_.params; }
-  IBaseFilter* Filter() { return plugin_.filter.Get(); }
-  TestSink& Sink() { return *sink_; }
-
-  void Start() {
-    for (IBaseFilter* filter : Filters()) filter->Pause();
-    for (IBaseFilter* filter : Filters()) filter->Run(0);
-  }
-  void Stop() {
-    for (IBaseFilter* filter : Filters()) filter->Stop();
-  }
-
-  // The input in buffers of `block` frames, then the end of the stream; what came out.
-  std::vector<float> Render(const std::vector<float>& input, std::int32_t block, bool silent = false) {
-    sink_->samples.clear();
-    const std::int64_t frames = static_cast<std::int64_t>(input.size() / 2);
-    for (std::int64_t first = 0; first < frames; first += block) {
-      const std::int64_t count = std::min<std::int64_t>(block, frames - first);
-      const std::span<const float> piece(input.data() + 2 * first, static_cast<std::size_t>(2 * count));
-      EXPECT_EQ(source_->Push(piece, first, first == 0, silent), S_OK);
-    }
-    return sink_->samples;
-  }
-
- private:
-  std::vector<IBaseFilter*> Filters() { return {sink_.Get(), plugin_.filter.Get(), source_.Get()}; }
-
-  LoadedPlugin plugin_;
-  ComPtr<TestSource> source_;
-  ComPtr<TestSink> sink_;
-  bool connected_ = false;
-};
-
 class Contract : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -109,8 +56,8 @@ class Contract : public ::testing::TestWithParam<std::string> {
     ASSERT_FALSE(entries.empty()) << GetParam();
     entry = entries.front();
   }
-  std::unique_ptr<Rig> MakeRig() {
-    auto rig = std::make_unique<Rig>(entry);
+  std::unique_ptr<PluginRig> MakeRig() {
+    auto rig = std::make_unique<PluginRig>(entry, kRate, kMaxBlock);
     EXPECT_TRUE(rig->Connected()) << entry.displayName;
     return rig;
   }

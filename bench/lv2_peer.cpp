@@ -1,0 +1,162 @@
+#include "bench/lv2_peer.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+// One URID map for every peer of the run: URIs numbered in the order first asked for.
+class UridMap {
+ public:
+  UridMap() {
+    map_.handle = this;
+    map_.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->Map(uri); };
+    feature_ = {LV2_URID__map, &map_};
+  }
+  const LV2_Feature* Feature() const { return &feature_; }
+  LV2_URID Map(const char* uri) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto [at, added] = ids_.emplace(uri, static_cast<LV2_URID>(ids_.size() + 1));
+    return at->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, LV2_URID> ids_;
+  LV2_URID_Map map_{};
+  LV2_Feature feature_{};
+};
+
+// The system's LV2 world, loaded once for the whole run.
+struct World {
+  World() : world(lilv_world_new()) { lilv_world_load_all(world); }
+  ~World() { lilv_world_free(world); }
+  LilvWorld* world;
+  UridMap urids;
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
+// An owned lilv node.
+struct Node {
+  explicit Node(LilvNode* made) : node(made) {}
+  ~Node() { lilv_node_free(node); }
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  LilvNode* node;
+};
+}  // namespace
+
+struct Lv2Peer::Impl {
+  std::vector<LilvInstance*> instances;  // one per channel for a mono plug-in, else one
+  std::vector<float> controls;           // every port's control value, by port index
+  std::vector<std::vector<float>> outputs;
+  std::vector<std::uint32_t> audioIn, audioOut;
+  // Event ports get an empty sequence in, and room for one out.
+  alignas(8) std::uint8_t eventsIn[64]{};
+  alignas(8) std::uint8_t eventsOut[4096]{};
+  LV2_URID chunk = 0;
+
+  ~Impl() {
+    for (LilvInstance* instance : instances) {
+      lilv_instance_deactivate(instance);
+      lilv_instance_free(instance);
+    }
+  }
+};
+
+Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, const std::vector<Control>& controls)
+    : impl_(std::make_unique<Impl>()) {
+  World& world = TheWorld();
+  LilvWorld* w = world.world;
+  const Node uriNode(lilv_new_uri(w, uri.c_str()));
+  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(w), uriNode.node);
+  if (!plugin) {
+    error_ = uri + " is not installed (make bench installs it)";
+    return;
+  }
+  const Node audio(lilv_new_uri(w, LILV_URI_AUDIO_PORT));
+  const Node control(lilv_new_uri(w, LILV_URI_CONTROL_PORT));
+  const Node input(lilv_new_uri(w, LILV_URI_INPUT_PORT));
+  const Node atomPort(lilv_new_uri(w, LV2_ATOM__AtomPort));
+
+  const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
+  std::vector<float> defaults(ports), minimum(ports), maximum(ports);
+  lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
+  impl_->controls.assign(ports, 0.0f);
+  for (std::uint32_t index = 0; index < ports; ++index) {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+    if (lilv_port_is_a(plugin, port, audio.node)) {
+      (lilv_port_is_a(plugin, port, input.node) ? impl_->audioIn : impl_->audioOut).push_back(index);
+    } else if (lilv_port_is_a(plugin, port, control.node)) {
+      impl_->controls[index] = std::isnan(defaults[index]) ? 0.0f : defaults[index];
+    }
+  }
+  for (const Control& wanted : controls) {
+    const Node symbol(lilv_new_string(w, wanted.symbol));
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol.node);
+    if (!port) {
+      error_ = uri + " has no control '" + wanted.symbol + "'";
+      return;
+    }
+    impl_->controls[lilv_port_get_index(plugin, port)] = wanted.value;
+  }
+  if (impl_->audioIn.size() != impl_->audioOut.size() || impl_->audioIn.empty() || impl_->audioIn.size() > 2) {
+    error_ = uri + " is neither a mono nor a stereo effect";
+    return;
+  }
+
+  // The event ports' buffers: an empty sequence in, an empty one with room out.
+  const LV2_URID sequence = world.urids.Map(LV2_ATOM__Sequence);
+  impl_->chunk = world.urids.Map(LV2_ATOM__Chunk);
+  auto* in = reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn);
+  in->atom = {sizeof(LV2_Atom_Sequence_Body), sequence};
+  const LV2_Feature* features[] = {world.urids.Feature(), nullptr};
+  const std::size_t copies = impl_->audioIn.size() == 1 ? 2 : 1;
+  impl_->outputs.assign(2, std::vector<float>(maxFrames));
+  for (std::size_t copy = 0; copy < copies; ++copy) {
+    LilvInstance* instance = lilv_plugin_instantiate(plugin, rate, features);
+    if (!instance) {
+      error_ = uri + " could not be instantiated";
+      return;
+    }
+    impl_->instances.push_back(instance);
+    for (std::uint32_t index = 0; index < ports; ++index) {
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+      if (lilv_port_is_a(plugin, port, control.node)) {
+        lilv_instance_connect_port(instance, index, &impl_->controls[index]);
+      } else if (lilv_port_is_a(plugin, port, atomPort.node)) {
+        lilv_instance_connect_port(instance, index,
+                                   lilv_port_is_a(plugin, port, input.node) ? impl_->eventsIn : impl_->eventsOut);
+      }
+    }
+    for (std::size_t channel = 0; channel < impl_->audioOut.size(); ++channel) {
+      lilv_instance_connect_port(instance, impl_->audioOut[channel], impl_->outputs[copy + channel].data());
+    }
+    lilv_instance_activate(instance);
+  }
+}
+
+Lv2Peer::~Lv2Peer() = default;
+
+void Lv2Peer::Run(const float* left, const float* right, std::uint32_t frames) {
+  const float* channels[2] = {left, right};
+  auto* out = reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsOut);
+  for (std::size_t copy = 0; copy < impl_->instances.size(); ++copy) {
+    LilvInstance* instance = impl_->instances[copy];
+    for (std::size_t channel = 0; channel < impl_->audioIn.size(); ++channel) {
+      // Input ports are only read: pointing them into the shared input costs no copy.
+      lilv_instance_connect_port(instance, impl_->audioIn[channel], const_cast<float*>(channels[copy + channel]));
+    }
+    out->atom = {sizeof(impl_->eventsOut) - sizeof(LV2_Atom), impl_->chunk};  // room, as a host offers it
+    lilv_instance_run(instance, frames);
+  }
+}

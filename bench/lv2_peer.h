@@ -1,0 +1,37 @@
+// Another program's LV2 plug-in, hosted through lilv for side-by-side benchmarks: found by
+// its URI among the system's LV2 bundles, instantiated once per channel when it is mono, its
+// controls at their defaults unless set, its audio ports pointed straight at planar input.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Lv2Peer {
+ public:
+  struct Control {
+    const char* symbol;
+    float value;
+  };
+
+  // Instantiates `uri` at `rate` for stereo audio in runs of up to `maxFrames`; check
+  // Ready() and Error() before use.
+  Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, const std::vector<Control>& controls);
+  ~Lv2Peer();
+  Lv2Peer(const Lv2Peer&) = delete;
+  Lv2Peer& operator=(const Lv2Peer&) = delete;
+
+  bool Ready() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+
+  // Runs `frames` (at most maxFrames) of planar stereo input; the output goes to the
+  // peer's own scratch buffers.
+  void Run(const float* left, const float* right, std::uint32_t frames);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string error_;
+};

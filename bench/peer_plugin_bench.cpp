@@ -1,0 +1,54 @@
+// The open-source LV2 plug-ins a Linux user would pick instead of ours, hosted through
+// lilv on the same material: planar input read in place, 512-frame runs, controls at
+// their defaults except where a mode must match what ours does.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/compare_material.h"
+#include "bench/lv2_peer.h"
+
+namespace {
+struct PeerSpec {
+  const char* name;
+  const char* uri;
+  std::vector<Lv2Peer::Control> controls;
+};
+
+const PeerSpec kPeers[] = {
+    {"calf-filter-lp24", "http://calf.sourceforge.net/plugins/Filter", {{"mode", 1}}},  // 24 dB/oct low-pass
+    {"mda-rezfilter", "http://drobilla.net/plugins/mda/RezFilter", {}},
+    {"mda-overdrive", "http://drobilla.net/plugins/mda/Overdrive", {}},
+    {"swh-shaper", "http://plugin.org.uk/swh-plugins/shaper", {}},
+    {"swh-vynil", "http://plugin.org.uk/swh-plugins/vynil", {}},
+    {"calf-vinyl", "http://calf.sourceforge.net/plugins/Vinyl", {}},
+    {"swh-smoothdecimate", "http://plugin.org.uk/swh-plugins/smoothDecimate", {}},
+    {"mda-degrade", "http://drobilla.net/plugins/mda/Degrade", {}},
+    {"x42-stereoroute-to-ms", "http://gareus.org/oss/lv2/stereoroute", {{"routing", 7}}},    // to mid/side
+    {"x42-stereoroute-from-ms", "http://gareus.org/oss/lv2/stereoroute", {{"routing", 8}}},  // from mid/side
+    {"swh-matrixstms", "http://plugin.org.uk/swh-plugins/matrixStMS", {}},
+};
+
+void RunPeer(benchmark::State& state, const PeerSpec& spec) {
+  Lv2Peer peer(spec.uri, compare::kRate, compare::kBlock, spec.controls);
+  if (!peer.Ready()) return state.SkipWithError(peer.Error().c_str());
+  const compare::Material& material = compare::TheMaterial();
+  peer.Run(material.left.data(), material.right.data(), compare::kBlock);  // as ours, one buffer first
+  for (auto _ : state) {
+    for (std::int64_t first = 0; first < compare::kFrames; first += compare::kBlock) {
+      const auto frames = static_cast<std::uint32_t>(std::min<std::int64_t>(compare::kBlock, compare::kFrames - first));
+      peer.Run(material.left.data() + first, material.right.data() + first, frames);
+    }
+  }
+  compare::CountFrames(state);
+}
+
+const bool kRegistered = [] {
+  for (const PeerSpec& spec : kPeers) {
+    compare::Configure(benchmark::RegisterBenchmark(("Peer/" + std::string(spec.name)).c_str(),
+                                                    [&spec](benchmark::State& state) { RunPeer(state, spec); }));
+  }
+  return true;
+}();
+}  // namespace
