@@ -16,7 +16,9 @@ inline constexpr std::int64_t kFrames = 2'000'000;
 inline constexpr int kRepetitions = 3;
 
 // The same noise every run: interleaved for our plug-ins, which take it so, and planar for
-// LV2 plug-ins, whose ports are per channel.
+// LV2 plug-ins, whose ports are per channel. Each side's host copies every block into the
+// buffers it hands the plug-in, as hosts do: our source into its pooled samples, the LV2
+// host into its input port buffers.
 struct Material {
   std::vector<float> interleaved;
   std::vector<float> left, right;

@@ -58,7 +58,7 @@ struct Node {
 struct Lv2Peer::Impl {
   std::vector<LilvInstance*> instances;  // one per channel for a mono plug-in, else one
   std::vector<float> controls;           // every port's control value, by port index
-  std::vector<std::vector<float>> outputs;
+  std::vector<std::vector<float>> inputs, outputs;
   std::vector<std::uint32_t> audioIn, audioOut;
   // Event ports get an empty sequence in, and room for one out.
   alignas(8) std::uint8_t eventsIn[64]{};
@@ -121,6 +121,7 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
   in->atom = {sizeof(LV2_Atom_Sequence_Body), sequence};
   const LV2_Feature* features[] = {world.urids.Feature(), nullptr};
   const std::size_t copies = impl_->audioIn.size() == 1 ? 2 : 1;
+  impl_->inputs.assign(2, std::vector<float>(maxFrames));
   impl_->outputs.assign(2, std::vector<float>(maxFrames));
   for (std::size_t copy = 0; copy < copies; ++copy) {
     LilvInstance* instance = lilv_plugin_instantiate(plugin, rate, features);
@@ -139,6 +140,7 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
       }
     }
     for (std::size_t channel = 0; channel < impl_->audioOut.size(); ++channel) {
+      lilv_instance_connect_port(instance, impl_->audioIn[channel], impl_->inputs[copy + channel].data());
       lilv_instance_connect_port(instance, impl_->audioOut[channel], impl_->outputs[copy + channel].data());
     }
     lilv_instance_activate(instance);
@@ -148,14 +150,10 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
 Lv2Peer::~Lv2Peer() = default;
 
 void Lv2Peer::Run(const float* left, const float* right, std::uint32_t frames) {
-  const float* channels[2] = {left, right};
+  std::memcpy(impl_->inputs[0].data(), left, frames * sizeof(float));
+  std::memcpy(impl_->inputs[1].data(), right, frames * sizeof(float));
   auto* out = reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsOut);
-  for (std::size_t copy = 0; copy < impl_->instances.size(); ++copy) {
-    LilvInstance* instance = impl_->instances[copy];
-    for (std::size_t channel = 0; channel < impl_->audioIn.size(); ++channel) {
-      // Input ports are only read: pointing them into the shared input costs no copy.
-      lilv_instance_connect_port(instance, impl_->audioIn[channel], const_cast<float*>(channels[copy + channel]));
-    }
+  for (LilvInstance* instance : impl_->instances) {
     out->atom = {sizeof(impl_->eventsOut) - sizeof(LV2_Atom), impl_->chunk};  // room, as a host offers it
     lilv_instance_run(instance, frames);
   }

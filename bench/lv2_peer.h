@@ -1,6 +1,6 @@
 // Another program's LV2 plug-in, hosted through lilv for side-by-side benchmarks: found by
 // its URI among the system's LV2 bundles, instantiated once per channel when it is mono, its
-// controls at their defaults unless set, its audio ports pointed straight at planar input.
+// controls at their defaults unless set, fed through input port buffers of its own.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ class Lv2Peer {
   bool Ready() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
-  // Runs `frames` (at most maxFrames) of planar stereo input; the output goes to the
-  // peer's own scratch buffers.
+  // Copies `frames` (at most maxFrames) of planar stereo input into the input ports, as a
+  // host does, and runs the plug-in; the output stays in the output ports.
   void Run(const float* left, const float* right, std::uint32_t frames);
 
  private:

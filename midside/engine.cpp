@@ -28,29 +28,30 @@ HRESULT MidSideEncoder::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATE
 }
 
 namespace {
-// Each pair is read before it is written. Sum and difference wider than float, halved,
-// rounded to float: the float nearest (L ± R) / 2, which always fits (a float sum of two
-// large samples would be infinite). Double suffices for the extended-precision result:
-// with 53 >= 2 × 24 + 2 bits, the sum rounded to double and then to float is the correctly
-// rounded float, exactly as through any wider type, and it vectorises where 80-bit
-// arithmetic cannot. One loop per mode keeps each loop free of per-sample choices.
+// Each pair is read before it is written, so `in` may be `out`. Sum and difference wider
+// than float, halved, rounded to float: the float nearest (L ± R) / 2, which always fits (a
+// float sum of two large samples would be infinite). Double suffices for the
+// extended-precision result: with 53 >= 2 × 24 + 2 bits, the sum rounded to double and then
+// to float is the correctly rounded float, exactly as through any wider type, and it
+// vectorises where 80-bit arithmetic cannot. One loop per mode keeps each loop free of
+// per-sample choices.
 template <bool kKeepMid, bool kKeepSide>
-void Encode(float* samples, std::int32_t frames) {
+void Encode(const float* in, float* out, std::int32_t frames) {
   for (std::int32_t frame = 0; frame < frames; ++frame) {
-    const double left = samples[2 * frame];
-    const double right = samples[2 * frame + 1];
-    samples[2 * frame] = kKeepMid ? static_cast<float>((left + right) * 0.5) : 0.0f;
-    samples[2 * frame + 1] = kKeepSide ? static_cast<float>((left - right) * 0.5) : 0.0f;
+    const double left = in[2 * frame];
+    const double right = in[2 * frame + 1];
+    out[2 * frame] = kKeepMid ? static_cast<float>((left + right) * 0.5) : 0.0f;
+    out[2 * frame + 1] = kKeepSide ? static_cast<float>((left - right) * 0.5) : 0.0f;
   }
 }
 
-void EncodeInPlace(float* samples, std::int32_t frames, bool keepMid, bool keepSide) {
+void Encode(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
   if (keepMid && keepSide) {
-    Encode<true, true>(samples, frames);
+    Encode<true, true>(in, out, frames);
   } else if (keepMid) {
-    Encode<true, false>(samples, frames);
+    Encode<true, false>(in, out, frames);
   } else {
-    Encode<false, true>(samples, frames);
+    Encode<false, true>(in, out, frames);
   }
 }
 }  // namespace
@@ -69,8 +70,7 @@ HRESULT MidSideEncoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   const midside::OutputMode mode = midside::OutputModeOf(Param(midside::kOutputMode));
   const bool keepMid = mode != midside::OutputMode::kSideOnly;
   const bool keepSide = mode != midside::OutputMode::kMidOnly;
-  CopyThrough(stretch);  // out of place, the pairs first go where they are encoded
-  EncodeInPlace(stretch.out, stretch.frames, keepMid, keepSide);
+  Encode(stretch.in, stretch.out, stretch.frames, keepMid, keepSide);
   return S_OK;
 }
 
