@@ -52,14 +52,15 @@ inline CurveEstimate Estimate(double k, double a, float m) {
   return {static_cast<float>(r - bound), static_cast<float>(r + bound)};
 }
 
-// Estimate for each of `count` magnitudes, each with its own Drive and Add. Kept out of
+// Estimate for the magnitude of each of `count` samples, each with its own Drive and Add. Kept out of
 // line: the compiler vectorises it only as a loop over arrays it is handed. A second copy
 // for processors with AVX2 runs on vectors twice as wide; the arithmetic, and so every
 // result, is the same (no fused multiply-add: contraction is off throughout).
-[[gnu::noinline, gnu::target_clones("avx2", "default")]] void EstimateBlock(const float* m, std::int32_t count, const float* k, const float* a, float* low,
-                                     float* high) {
+[[gnu::noinline, gnu::target_clones("avx2", "default")]] void EstimateBlock(const float* x, std::int32_t count,
+                                                                           const float* k, const float* a,
+                                                                           float* low, float* high) {
   for (std::int32_t i = 0; i < count; ++i) {
-    const CurveEstimate e = Estimate(k[i], a[i], m[i]);
+    const CurveEstimate e = Estimate(k[i], a[i], std::fabs(x[i]));
     low[i] = e.low;
     high[i] = e.high;
   }
@@ -98,16 +99,14 @@ double DecayExp(double q) {
 }
 
 void ShapeBlock(const float* in, float* out, std::int32_t count, float t, const ShaperBlock& p) {
-  float x[kShapeBlock], magnitude[kShapeBlock], low[kShapeBlock], high[kShapeBlock];
+  if (count <= 0) return;
+  float x[kShapeBlock], low[kShapeBlock], high[kShapeBlock];
   std::int32_t unsettled[kShapeBlock];
   // Loops without a branch, so that each runs on vectors: the gain, the curve in double for
   // every sample, then the clip, the mirror and the threshold in float. Samples whose
   // rounding the double cannot settle, and those with a Drive at or below 0, are marked.
-  for (std::int32_t i = 0; i < count; ++i) {
-    x[i] = p.gIn[i] * in[i];  // the exact product of two floats, rounded once
-    magnitude[i] = std::fabs(x[i]);
-  }
-  EstimateBlock(magnitude, count, p.k, p.a, low, high);
+  for (std::int32_t i = 0; i < count; ++i) x[i] = p.gIn[i] * in[i];  // the exact product, rounded once
+  EstimateBlock(x, count, p.k, p.a, low, high);
   for (std::int32_t i = 0; i < count; ++i) {
     // Bitwise, not short-circuit: both sides are cheap, and a branch would stop the vectors.
     const bool shaped = (x[i] > t) | (x[i] < -t);
@@ -121,7 +120,7 @@ void ShapeBlock(const float* in, float* out, std::int32_t count, float t, const 
   // About once in a million samples (or every one, when Drive is 0): those again, exactly.
   for (std::int32_t i = 0; i < count; ++i) {
     if (unsettled[i]) {
-      const float v = CurveExtended(p.k[i], p.a[i], magnitude[i]);
+      const float v = CurveExtended(p.k[i], p.a[i], std::fabs(x[i]));
       out[i] = (x[i] > t ? Positive(v, p.c[i]) : Negative(v, p.c[i])) * p.gOut[i];
     }
   }
