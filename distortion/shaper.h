@@ -25,8 +25,4 @@ struct ShaperBlock {
 // `out`.
 void ShapeBlock(const float* in, float* out, std::int32_t count, float t, const ShaperBlock& p);
 
-// e^(−q) for q >= 0 within 2^−51 relative (larger q, infinity included, give e^−708); the
-// block's exponential, exposed for its accuracy test.
-double DecayExp(double q);
-
 }  // namespace distortion

@@ -15,7 +15,6 @@
 
 #include "distortion/engine.h"
 #include "distortion/params.h"
-#include "distortion/shaper.h"
 #include "platform/memory_stream.h"
 #include "platform/task_memory.h"
 #include "tests/distortion/reference.h"
@@ -196,27 +195,6 @@ TEST_F(Drive, SamplesNearARoundingBoundaryStayExact) {
       EXPECT_TRUE(SameSample(out[i], ref::Shape(input[i], channels, Internal({"defaults"})))) << std::hexfloat << input[i];
     }
   }
-}
-
-// The block shaper settles a sample's rounding from the exponential only within the error
-// it allows for: 2^−51 relative, across the range from no decay to the clamp, checked
-// against the extended-precision exponential.
-TEST(DriveExponential, StaysWithinItsStatedError) {
-  std::mt19937_64 random(3);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  double worst = 0;
-  auto check = [&](double q) {
-    const long double exact = ::expl(-static_cast<long double>(q));
-    const double error = static_cast<double>(::fabsl((distortion::DecayExp(q) - exact) / exact));
-    worst = std::max(worst, error);
-  };
-  for (const double q : {0.0, 5e-324, 1e-300, 1e-9, 0.3465735902799726, 0.34657359027997264, 1.0, 707.99, 708.0}) {
-    check(q);
-  }
-  for (int i = 0; i < 400000; ++i) check(unit(random) * (i % 2 ? 708.0 : 2.0));
-  EXPECT_LT(worst, 0x1p-51);
-  EXPECT_EQ(distortion::DecayExp(1e6), distortion::DecayExp(708.0));
-  EXPECT_EQ(distortion::DecayExp(std::numeric_limits<double>::infinity()), distortion::DecayExp(708.0));
 }
 
 // Envelopes cut the buffers into stretches; inside each, every ramping parameter advances

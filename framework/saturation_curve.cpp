@@ -1,0 +1,76 @@
+#include "framework/saturation_curve.h"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+// Cody and Waite's split of ln 2: the high part has trailing zero bits, so n × high is
+// exact for every |n| < 2^11.
+constexpr double kLn2High = 0x1.62e42fefa3800p-1;
+constexpr double kLn2Low = 0x1.ef35793c76730p-45;
+constexpr double kLog2E = 0x1.71547652b82fep0;
+// Adding then subtracting 1.5 × 2^52 rounds a double of magnitude below 2^51 to an integer,
+// and leaves that integer in the low bits of the sum.
+constexpr double kRoundingShift = 0x1.8p52;
+// Beyond this q the result would leave the normal range; e^−708 is far below any spacing
+// of the floats the curve rounds to.
+constexpr double kLargestQ = 708.0;
+
+// 1/k! for k = 2 .. 13: the Taylor polynomial of e^r. On |r| <= ln2/2 the first omitted term
+// is below 2^−57; Horner's rounding adds about 2^−52.
+constexpr double kF2 = 1.0 / 2, kF3 = 1.0 / 6, kF4 = 1.0 / 24, kF5 = 1.0 / 120, kF6 = 1.0 / 720, kF7 = 1.0 / 5040,
+                 kF8 = 1.0 / 40320, kF9 = 1.0 / 362880, kF10 = 1.0 / 3628800, kF11 = 1.0 / 39916800,
+                 kF12 = 1.0 / 479001600, kF13 = 1.0 / 6227020800;
+
+// The half width of an interval around r = a + (1 − e) that surely holds the exact value:
+// e's error (2^−51) and the two roundings after it (2^−53 each, relative) stay below
+// 2^−50 × (1 + |r|); 2^−46 covers that sixteen times over. The exact value and the
+// extended-precision one (whose error is smaller still) both lie inside, and rounding is
+// monotonic: when both ends round to one float, so do they.
+constexpr double kErrorScale = 0x1p-46;
+constexpr double kNegligibleDecay = 0x1p-70;
+}  // namespace
+
+double DecayExp(double q) {
+  const double x = -(q < kLargestQ ? q : kLargestQ);
+  const double shifted = x * kLog2E + kRoundingShift;
+  const double n = shifted - kRoundingShift;
+  const double r = (x - n * kLn2High) - n * kLn2Low;
+  // Written out rather than looped, so that a caller's loop has no inner loop to keep it
+  // from running on vectors.
+  const double sum =
+      ((((((((((((kF13 * r + kF12) * r + kF11) * r + kF10) * r + kF9) * r + kF8) * r + kF7) * r + kF6) * r + kF5) *
+              r +
+          kF4) *
+             r +
+         kF3) *
+            r +
+        kF2) *
+           r +
+       1.0) *
+          r +
+      1.0;
+  // 2^n from n's bits in the shifted sum: n is in [−1022, 0], so the biased exponent is in
+  // range.
+  const auto bits = std::bit_cast<std::uint64_t>(shifted);
+  return sum * std::bit_cast<double>((bits + 1023) << 52);
+}
+
+// A second copy for processors with AVX2 runs on vectors twice as wide; the arithmetic, and
+// so every result, is the same (no fused multiply-add: contraction is off throughout).
+[[gnu::target_clones("avx2", "default")]] void SaturationEstimates(const float* x, std::int32_t count,
+                                                                  const float* k, const float* a, float* low,
+                                                                  float* high) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    // k × |x| is exact in double: two 24-bit significands.
+    const double e = DecayExp(double{k[i]} * std::fabs(x[i]));
+    // Below 2^−70 (2^−69.99 at most, exactly), 1 − e is exactly 1 in extended precision,
+    // so the extended value is a + 1, which double holds exactly: no interval is needed.
+    // This settles the saturated values whose a + 1 lies on a rounding boundary.
+    const bool saturated = e < kNegligibleDecay;
+    const double r = double{a[i]} + (saturated ? 1.0 : 1.0 - e);
+    const double bound = saturated ? 0.0 : kErrorScale * (1.0 + std::fabs(r));
+    low[i] = static_cast<float>(r - bound);
+    high[i] = static_cast<float>(r + bound);
+  }
+}

@@ -1,0 +1,65 @@
+// The shared saturation curve: its exponential's accuracy, on which the exactness of every
+// drive rests, and its estimates bracketing the extended-precision value.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "framework/saturation_curve.h"
+
+// The curve settles a value's rounding from the exponential only within the error it
+// allows for: 2^−51 relative, across the range from no decay to the clamp, checked against
+// the extended-precision exponential.
+TEST(SaturationCurve, ExponentialStaysWithinItsStatedError) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double worst = 0;
+  auto check = [&](double q) {
+    const long double exact = ::expl(-static_cast<long double>(q));
+    const double error = static_cast<double>(::fabsl((DecayExp(q) - exact) / exact));
+    worst = std::max(worst, error);
+  };
+  for (const double q : {0.0, 5e-324, 1e-300, 1e-9, 0.3465735902799726, 0.34657359027997264, 1.0, 707.99, 708.0}) {
+    check(q);
+  }
+  for (int i = 0; i < 400000; ++i) check(unit(random) * (i % 2 ? 708.0 : 2.0));
+  EXPECT_LT(worst, 0x1p-51);
+  EXPECT_EQ(DecayExp(1e6), DecayExp(708.0));
+  EXPECT_EQ(DecayExp(std::numeric_limits<double>::infinity()), DecayExp(708.0));
+}
+
+// Where both ends of the interval round alike, that float is the curve in extended precision
+// rounded once; values near a rounding boundary are sought out on purpose.
+TEST(SaturationCurve, SettledEstimatesAreTheExtendedPrecisionValue) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> x, k, a;
+  while (x.size() < 4000) {
+    const float xi = unit(random) * 8 - 4, ki = unit(random) * 32, ai = unit(random);
+    if (!(ki > 0)) continue;
+    x.push_back(xi);
+    k.push_back(ki);
+    a.push_back(x.size() % 3 ? ai : 0.0f);
+  }
+  std::vector<float> low(x.size()), high(x.size());
+  SaturationEstimates(x.data(), static_cast<std::int32_t>(x.size()), k.data(), a.data(), low.data(), high.data());
+  int settled = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const float extended = static_cast<float>(
+        a[i] + (1.0L - ::expl(-(static_cast<long double>(k[i]) * std::fabs(x[i])))));
+    EXPECT_LE(low[i], extended);
+    EXPECT_GE(high[i], extended);
+    if (low[i] == high[i]) {
+      ++settled;
+      EXPECT_EQ(low[i], extended) << std::hexfloat << x[i] << " " << k[i] << " " << a[i];
+    }
+  }
+  // The fast answer is the rule. The rest lie within 2^−45 of a rounding boundary: mostly
+  // a + 1 halfway between two floats with e^(−k·|x|) small but not negligible.
+  EXPECT_GT(settled, 3600);
+}
