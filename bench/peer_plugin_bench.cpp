@@ -28,6 +28,8 @@ const PeerSpec kPeers[] = {
     {"x42-stereoroute-to-ms", "http://gareus.org/oss/lv2/stereoroute", {{"routing", 7}}},    // to mid/side
     {"x42-stereoroute-from-ms", "http://gareus.org/oss/lv2/stereoroute", {{"routing", 8}}},  // from mid/side
     {"swh-matrixstms", "http://plugin.org.uk/swh-plugins/matrixStMS", {}},
+    {"mda-bandisto", "http://drobilla.net/plugins/mda/Bandisto", {}},
+    {"calf-multibandenhancer", "http://calf.sourceforge.net/plugins/MultibandEnhancer", {}},
 };
 
 void RunPeer(benchmark::State& state, const PeerSpec& spec) {

@@ -16,7 +16,8 @@
 namespace {
 using compare::kFrames;
 
-constexpr const char* kLibraries[] = {"VtSweep", "VtDrive", "VtCrackle", "VtCrusher", "VtEncoder", "VtDecoder"};
+constexpr const char* kLibraries[] = {"VtSweep",   "VtDrive",   "VtCrackle", "VtCrusher",
+                                      "VtEncoder", "VtDecoder", "VtBandDrive"};
 
 // A linear envelope over the whole material on every published parameter: floats run from
 // a quarter to three quarters of their range; switches and choices hold their value, so
@@ -88,6 +89,7 @@ constexpr PeerGoal kPeerGoals[] = {
     {"VtSweep", "calf-filter-lp24", 0.5},       {"VtDrive", "mda-overdrive", 1.0},
     {"VtCrackle", "swh-vynil", 0.5},            {"VtCrusher", "swh-smoothdecimate", 1.0},
     {"VtEncoder", "x42-stereoroute-to-ms", 1.0}, {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
+    {"VtBandDrive", "mda-bandisto", 2.0},       {"VtBandDrive", "calf-multibandenhancer", 0.1},
 };
 const bool kPeerTargets = [] {
   for (const PeerGoal& goal : kPeerGoals) {

@@ -17,14 +17,14 @@ constexpr double kRoundingShift = 0x1.8p52;
 constexpr double kLargestQ = 708.0;
 
 // 1/k! for k = 2 .. 13: the Taylor polynomial of e^r. On |r| <= ln2/2 the first omitted term
-// is below 2^−57; Horner's rounding adds about 2^−52.
+// is below 2^−57; the rounding of its evaluation adds about 2^−52.
 constexpr double kF2 = 1.0 / 2, kF3 = 1.0 / 6, kF4 = 1.0 / 24, kF5 = 1.0 / 120, kF6 = 1.0 / 720, kF7 = 1.0 / 5040,
                  kF8 = 1.0 / 40320, kF9 = 1.0 / 362880, kF10 = 1.0 / 3628800, kF11 = 1.0 / 39916800,
                  kF12 = 1.0 / 479001600, kF13 = 1.0 / 6227020800;
 
 // The half width of an interval around r = a + (1 − e) that surely holds the exact value:
-// e's error (2^−51) and the two roundings after it (2^−53 each, relative) stay below
-// 2^−50 × (1 + |r|); 2^−46 covers that sixteen times over. The exact value and the
+// e's error (2^−50) and the two roundings after it (2^−53 each, relative) stay below
+// 2^−49 × (1 + |r|); 2^−46 covers that eight times over. The exact value and the
 // extended-precision one (whose error is smaller still) both lie inside, and rounding is
 // monotonic: when both ends round to one float, so do they.
 constexpr double kErrorScale = 0x1p-46;
@@ -36,20 +36,15 @@ double DecayExp(double q) {
   const double shifted = x * kLog2E + kRoundingShift;
   const double n = shifted - kRoundingShift;
   const double r = (x - n * kLn2High) - n * kLn2Low;
-  // Written out rather than looped, so that a caller's loop has no inner loop to keep it
-  // from running on vectors.
-  const double sum =
-      ((((((((((((kF13 * r + kF12) * r + kF11) * r + kF10) * r + kF9) * r + kF8) * r + kF7) * r + kF6) * r + kF5) *
-              r +
-          kF4) *
-             r +
-         kF3) *
-            r +
-        kF2) *
-           r +
-       1.0) *
-          r +
-      1.0;
+  // Estrin's scheme: pairs, then pairs of pairs, so that the chain of dependent steps is
+  // four deep instead of thirteen; written out, so that a caller's loop runs on vectors.
+  const double r2 = r * r;
+  const double r4 = r2 * r2;
+  const double r8 = r4 * r4;
+  const double p01 = 1.0 + r, p23 = kF2 + kF3 * r, p45 = kF4 + kF5 * r, p67 = kF6 + kF7 * r;
+  const double p89 = kF8 + kF9 * r, p1011 = kF10 + kF11 * r, p1213 = kF12 + kF13 * r;
+  const double q0 = p01 + p23 * r2, q1 = p45 + p67 * r2, q2 = p89 + p1011 * r2;
+  const double sum = (q0 + q1 * r4) + (q2 + p1213 * r4) * r8;
   // 2^n from n's bits in the shifted sum: n is in [−1022, 0], so the biased exponent is in
   // range.
   const auto bits = std::bit_cast<std::uint64_t>(shifted);

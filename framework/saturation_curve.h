@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// e^(−q) for q >= 0, within 2^−51 relative (larger q, infinity included, give e^−708).
+// e^(−q) for q >= 0, within 2^−50 relative (larger q, infinity included, give e^−708).
 double DecayExp(double q);
 
 // For each of `count` values x[i], with its own k[i] > 0 and a[i]: the floats that the two

@@ -13,7 +13,7 @@
 #include "framework/saturation_curve.h"
 
 // The curve settles a value's rounding from the exponential only within the error it
-// allows for: 2^−51 relative, across the range from no decay to the clamp, checked against
+// allows for: 2^−50 relative, across the range from no decay to the clamp, checked against
 // the extended-precision exponential.
 TEST(SaturationCurve, ExponentialStaysWithinItsStatedError) {
   std::mt19937_64 random(3);
@@ -28,7 +28,7 @@ TEST(SaturationCurve, ExponentialStaysWithinItsStatedError) {
     check(q);
   }
   for (int i = 0; i < 400000; ++i) check(unit(random) * (i % 2 ? 708.0 : 2.0));
-  EXPECT_LT(worst, 0x1p-51);
+  EXPECT_LT(worst, 0x1p-50);
   EXPECT_EQ(DecayExp(1e6), DecayExp(708.0));
   EXPECT_EQ(DecayExp(std::numeric_limits<double>::infinity()), DecayExp(708.0));
 }
