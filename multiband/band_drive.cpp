@@ -21,13 +21,11 @@ inline bool Driven(float b) { return (b > kDriveThreshold) | (b < -kDriveThresho
 
 float DriveBand(float b, float d) { return Driven(b) ? Signed(b, CurveExtended(d, std::fabs(b))) : b; }
 
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch) {
+void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros) {
   if (count <= 0) return;
   float* low = scratch;
   float* high = scratch + count;
-  float* offset = scratch + 2 * count;
-  for (std::int32_t i = 0; i < count; ++i) offset[i] = 0.0f;
-  SaturationEstimates(b, count, d, offset, low, high);
+  SaturationEstimates(b, count, d, zeros, low, high);  // the curve has no offset
   // Without a branch, so that the loop runs on vectors; values whose rounding the estimate
   // cannot settle, or whose drive is not above 0, are counted and taken again exactly.
   std::int32_t unsettled = 0;

@@ -15,7 +15,7 @@ inline constexpr float kDriveThreshold = 0x1p-17f;
 float DriveBand(float b, float d);
 
 // `count` values b[i] with their drives d[i] into y[i] (y not b). `scratch` holds
-// 3 × count floats.
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch);
+// 2 × count floats; `zeros` count zeros.
+void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros);
 
 }  // namespace multiband

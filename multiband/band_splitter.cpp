@@ -37,3 +37,10 @@ void BandSplitter::Run(double x) {
   for (int j = 4; j > 0; --j) delay[j] = delay[j - 1];
   delay[0] = x;
 }
+
+void BandSplitter::ClearStates() {
+  const double low = kLow, high = kHigh;
+  *this = BandSplitter{};
+  kLow = low;
+  kHigh = high;
+}

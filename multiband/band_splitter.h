@@ -13,6 +13,8 @@ struct BandSplitter {
   void SetEdges(float lower, float upper, double m, std::int32_t fs);
   // One frame of input x: updates the sections and the delay, and sets low, mid and high.
   void Run(double x);
+  // Back to rest, keeping the coefficients.
+  void ClearStates();
 
   double kLow = 0;           // coefficient of the lower low-pass
   double lowStages[6] = {};  // its sections' states

@@ -5,6 +5,7 @@
 
 #include "multiband/band_drive.h"
 #include "multiband/params.h"
+#include "multiband/splitter_bank.h"
 
 namespace {
 using multiband::kBands;
@@ -20,8 +21,11 @@ struct Chunk {
   float driven[kBands][kChunkSamples];
   float drives[kBands][kChunkSamples];
   float volumes[kBands][kChunkSamples];
-  float scratch[3 * kChunkSamples];
+  float scratch[2 * kChunkSamples];
 };
+
+// The band curve has no offset: the saturation curve's a is 0 for every sample.
+constexpr float kNoOffset[kChunkSamples] = {};
 
 // The mix, in its order: band 3, 5, 4, 2, 1. Each product of two floats is exact in double;
 // the sum is taken in double and rounded once.
@@ -69,8 +73,16 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     return S_OK;
   }
 
+  // With every difference 0 nothing moves during the call: the per-frame advance could not
+  // change a value, so it is left out.
+  const auto still = [](const RunningParam& p) { return p.slope == 0.0 && p.slope2 == 0.0; };
+  bool ramping = !still(shift) || !still(drift);
+  for (int band = 0; band < kBands; ++band) ramping |= !still(volumes[band]) || !still(drives[band]);
+
   const auto fs = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
   Chunk chunk;
+  SplitterBank bank;
+  bank.Load(splitters_);
   for (std::int32_t first = 0; first < stretch.frames; first += kChunkFrames) {
     const std::int32_t frames = std::min(kChunkFrames, stretch.frames - first);
     const std::int32_t samples = 2 * frames;
@@ -80,45 +92,50 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
       splitters_[2 * channel].SetEdges(cutoffs[2], cutoffs[3], factor[channel], fs);
       splitters_[2 * channel + 1].SetEdges(cutoffs[0], cutoffs[1], factor[channel], fs);
     }
+    bank.LoadCoefficients(splitters_);
 
     // Every sample of the chunk is read here, before the mix writes any: in place is safe.
     const float* from = stretch.in + 2 * static_cast<std::size_t>(first);
-    for (std::int32_t frame = 0; frame < frames; ++frame) {
-      for (int channel = 0; channel < 2; ++channel) {
-        BandSplitter& upper = splitters_[2 * channel];
-        BandSplitter& lower = splitters_[2 * channel + 1];
-        const float x = from[2 * frame + channel];
-        upper.Run(x);
-        lower.Run(upper.low);
-        const std::int32_t i = 2 * frame + channel;
-        chunk.bands[0][i] = static_cast<float>(lower.low);
-        chunk.bands[1][i] = static_cast<float>(lower.mid);
-        chunk.bands[2][i] = static_cast<float>(lower.high);
-        chunk.bands[3][i] = static_cast<float>(upper.mid);
-        chunk.bands[4][i] = static_cast<float>(upper.high);
-        if (!std::isfinite(x)) {
-          // A non-finite sample comes out as computed, but its channel restarts from rest
-          // rather than carry a non-number on for the rest of the stream.
-          upper = BandSplitter{};
-          lower = BandSplitter{};
+    for (std::int32_t frame = 0; frame < frames;) {
+      frame = bank.Run(from, frame, frames, chunk.bands);
+      // The bank stops after a frame with a non-finite sample.
+      if (!std::isfinite(from[2 * frame - 2]) || !std::isfinite(from[2 * frame - 1])) {
+        // A non-finite sample came out as computed, but its channel restarts from rest
+        // rather than carry a non-number on for the rest of the stream.
+        bank.Store(splitters_);
+        for (int channel = 0; channel < 2; ++channel) {
+          if (!std::isfinite(from[2 * frame - 2 + channel])) {
+            splitters_[2 * channel].ClearStates();
+            splitters_[2 * channel + 1].ClearStates();
+          }
         }
+        bank.Load(splitters_);
       }
-      for (int band = 0; band < kBands; ++band) {
-        chunk.drives[band][2 * frame] = chunk.drives[band][2 * frame + 1] = drives[band].value;
-        chunk.volumes[band][2 * frame] = chunk.volumes[band][2 * frame + 1] = volumes[band].value;
-      }
-      shift.Advance();
-      drift.Advance();
-      for (int band = 0; band < kBands; ++band) {
-        volumes[band].Advance();
-        drives[band].Advance();
+    }
+    // Drives and volumes for every sample; held values need filling only once per call.
+    if (ramping || first == 0) {
+      for (std::int32_t frame = 0; frame < frames; ++frame) {
+        for (int band = 0; band < kBands; ++band) {
+          chunk.drives[band][2 * frame] = chunk.drives[band][2 * frame + 1] = drives[band].value;
+          chunk.volumes[band][2 * frame] = chunk.volumes[band][2 * frame + 1] = volumes[band].value;
+        }
+        if (ramping) {
+          shift.Advance();
+          drift.Advance();
+          for (int band = 0; band < kBands; ++band) {
+            volumes[band].Advance();
+            drives[band].Advance();
+          }
+        }
       }
     }
 
     for (int band = 0; band < kBands; ++band) {
-      multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch);
+      multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch,
+                            kNoOffset);
     }
     Mix(chunk, stretch.out + 2 * static_cast<std::size_t>(first), samples);
   }
+  bank.Store(splitters_);
   return S_OK;
 }

@@ -69,15 +69,6 @@ class Sweep : public ::testing::Test {
   CollectingOutput output{1 << 22};
 };
 
-::testing::AssertionResult SameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << actual.size() << " samples instead of " << expected.size();
-  }
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (auto same = SameSample(actual[i], expected[i]); !same) return same << " at sample " << i;
-  }
-  return ::testing::AssertionSuccess();
-}
 }  // namespace
 
 // Constant settings across the ranges (and beyond Resonance's, where the bandwidth floor

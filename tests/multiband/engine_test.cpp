@@ -41,16 +41,6 @@ std::vector<float> Noise(std::int32_t frames, std::uint32_t seed, float level = 
   return samples;
 }
 
-::testing::AssertionResult SameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << actual.size() << " samples instead of " << expected.size();
-  }
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (auto same = SameSample(actual[i], expected[i]); !same) return same << " at sample " << i;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // Host values by slot index.
 using Setting = std::vector<std::pair<DWORD, float>>;
 

@@ -24,6 +24,17 @@ inline ::testing::AssertionResult SameSample(float actual, float expected) {
   return ::testing::AssertionFailure() << std::hexfloat << actual << " instead of " << expected;
 }
 
+// SameSample over two whole sequences, naming the first sample that differs.
+inline ::testing::AssertionResult SameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure() << actual.size() << " samples instead of " << expected.size();
+  }
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (auto same = SameSample(actual[i], expected[i]); !same) return same << " at sample " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // A fresh effect with `format` on both pins, delivering to `output`; empty on failure.
 template <class Effect>
 ComPtr<Effect> ConnectEffect(SampleOutput* output, const WAVEFORMATEX& format) {

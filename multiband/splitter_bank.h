@@ -1,0 +1,37 @@
+// The four band splitters of a stereo stream run side by side for one call: the left and
+// right channels' lower and upper low-passes step together in vectors of four doubles, each
+// lane doing exactly the scalar splitter's arithmetic, so the bands are the same to the last
+// bit. The records stay the effect's state: the bank loads them, runs, and stores them back.
+#pragma once
+
+#include <cstdint>
+
+#include "multiband/band_splitter.h"
+
+class SplitterBank {
+ public:
+  using V4 = double __attribute__((vector_size(32)));  // left low, left high, right low, right high
+  using V2 = double __attribute__((vector_size(16)));  // left, right
+
+  // The splitters in the effect's order: left upper, left lower, right upper, right lower.
+  void Load(const BandSplitter (&splitters)[4]);
+  void Store(BandSplitter (&splitters)[4]) const;
+  // After the records' coefficients changed.
+  void LoadCoefficients(const BandSplitter (&splitters)[4]);
+
+  // Runs frames [first, end) of the interleaved stereo `in` and writes each frame's five band
+  // values, rounded to float, to bands[n][2·frame + channel]. Stops after a frame with a
+  // non-finite sample and returns the frame after the last one it ran.
+  std::int32_t Run(const float* in, std::int32_t first, std::int32_t end, float (*bands)[128]);
+
+  // One of the two levels: the upper splitters of both channels, or the lower ones.
+  struct Level {
+    V4 k;
+    V4 stages[6];
+    V2 delay[5];  // a ring: the oldest input at `next`
+    V2 low, mid, high;
+  };
+ private:
+  Level upper_, lower_;
+  int next_ = 0;  // the ring position of the oldest delayed input, both levels
+};
