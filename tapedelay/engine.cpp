@@ -1,0 +1,259 @@
+#include "tapedelay/engine.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tapedelay/params.h"
+#include "tapedelay/tape_params.h"
+
+namespace {
+using tapedelay::TapeCoefficients;
+using tapedelay::TapeMemories;
+using tapedelay::TapeStage;
+
+// Coefficients follow the running Cutoff, Saturation and Wear at every left-line position
+// that is a multiple of this.
+constexpr std::int32_t kCoefficientSpacing = 64;
+
+// The dry/wet law of one side: up to half way the wet part rises with the dry part full,
+// from there the dry part falls with the wet part full.
+struct MixGains {
+  double wet, dry;
+  explicit MixGains(float m) : wet(m < 0.5f ? 2.0 * m : 1.0), dry(m < 0.5f ? 1.0 : 2.0 * (1.0 - m)) {}
+};
+
+// The running values of one call, advanced after every frame.
+struct Running {
+  RunningParam saturation, cutoff, wear, feedbkL, feedbkR, xfeedL, xfeedR, mixL, mixR;
+  void Advance() {
+    saturation.Advance();
+    cutoff.Advance();
+    wear.Advance();
+    feedbkL.Advance();
+    feedbkR.Advance();
+    xfeedL.Advance();
+    xfeedR.Advance();
+    mixL.Advance();
+    mixR.Advance();
+  }
+};
+
+// One side of a frame: reads the line's delayed sample, writes the output sample and adds
+// its square to the energy, then writes the line's new feed through the tape character.
+// `cross` is the other line's cell that crosses over into this feed.
+inline float Side(float x, DelayLine& line, float cross, float feedback, float crossfeed, const MixGains& mix,
+                  float s, const TapeCoefficients& c, TapeMemories& memories, int ring, float& energy) {
+  const float d = line.Read();
+  const float y = static_cast<float>(d * mix.wet + x * mix.dry);
+  energy = static_cast<float>(energy + double{y} * y);
+  const float feed = static_cast<float>(x + double{crossfeed} * cross + double{feedback} * d);
+  line.Write(TapeStage(feed, s, c, memories, ring));
+  return y;
+}
+}  // namespace
+
+TapeDelay::TapeDelay() : EffectFilter(tapedelay::kClass, tapedelay::kTable, &TapeDelayParams::Create) {}
+
+HRESULT TapeDelay::QueryInterface(REFIID iid, void** object) {
+  if (object && iid == IID_IInstrumentInput) {
+    *object = static_cast<IInstrumentInput*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return EffectFilter::QueryInterface(iid, object);
+}
+
+HRESULT TapeDelay::InitState() {
+  lastHostTempo_ = -1;
+  return S_OK;
+}
+
+HRESULT TapeDelay::OnStart() {
+  FilterLockGuard guard(Lock());
+  ring_ = 0;
+  energy_ = 0;
+  for (int channel = 0; channel < 2; ++channel) {
+    memories_[channel] = TapeMemories{};
+    lines_[channel].Rewind();
+    lines_[channel].Clear();
+  }
+  return S_OK;
+}
+
+HRESULT TapeDelay::OnStop() {
+  FilterLockGuard guard(Lock());
+  for (DelayLine& line : lines_) line.Release();
+  return S_OK;
+}
+
+std::int64_t TapeDelay::LineLength(std::uint32_t delayIndex, std::uint32_t factorIndex, float fs) const {
+  // The factor's index truncated towards zero; one set beyond the list is kept to its ends.
+  const float index = std::trunc(Param(factorIndex));
+  const int factor = index >= 19.0f ? 19 : index > 0.0f ? static_cast<int>(index) : 0;
+  const double frames = std::trunc(double{tapedelay::kNoteFactors[factor]} * Param(delayIndex) * fs);
+  // Not a number or negative: a length of 0; beyond what a line can hold: the line's
+  // growth refuses it.
+  if (!(frames > 0.0)) return 0;
+  return frames < 0x1p62 ? static_cast<std::int64_t>(frames) : std::numeric_limits<std::int64_t>::max();
+}
+
+HRESULT TapeDelay::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
+  if (!in) return S_FALSE;  // no tail after the end of the stream
+  FollowHostTempo();
+  // Silent input once the echoes have died out: nothing moves.
+  if (energy_ == 0.0f && in->zeroPending) {
+    MarkSilent(*out);
+    return S_OK;
+  }
+  Stretch stretch;
+  if (const HRESULT hr = OpenStretch(*in, *out, stretch); FAILED(hr)) return hr;
+  if (Bypassed()) {
+    CopyThrough(stretch);
+    return S_OK;
+  }
+
+  const auto rate = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
+  const auto fs = static_cast<float>(rate);
+  DelayLine& left = lines_[0];
+  DelayLine& right = lines_[1];
+  if (const HRESULT hr = left.Prepare(LineLength(tapedelay::kDelayL, tapedelay::kFactorL, fs)); FAILED(hr)) return hr;
+  if (const HRESULT hr = right.Prepare(LineLength(tapedelay::kDelayR, tapedelay::kFactorR, fs)); FAILED(hr)) return hr;
+
+  Running run{RunningParam(Ramp(tapedelay::kSaturation)), RunningParam(Ramp(tapedelay::kCutoff)),
+              RunningParam(Ramp(tapedelay::kWear)),       RunningParam(Ramp(tapedelay::kFeedbkL)),
+              RunningParam(Ramp(tapedelay::kFeedbkR)),    RunningParam(Ramp(tapedelay::kXfeedL)),
+              RunningParam(Ramp(tapedelay::kXfeedR)),     RunningParam(Ramp(tapedelay::kMixL)),
+              RunningParam(Ramp(tapedelay::kMixR))};
+  energy_ = 0;
+  coefficients_.Update(run.cutoff.value, run.saturation.value, run.wear.value, rate);
+
+  const float* from = stretch.in;
+  float* to = stretch.out;
+  const bool stereo = stretch.channels >= 2;
+  const std::int32_t channels = stretch.channels;
+  for (std::int32_t frame = 0; frame < stretch.frames; ++frame) {
+    // Read before written: the output overwrites the input in place.
+    const float xL = from[0];
+    const float xR = stereo ? from[1] : 0.0f;
+    // The schedule follows the left line's position, not a frame counter.
+    if (left.Position() % kCoefficientSpacing == 0) {
+      coefficients_.Update(run.cutoff.value, run.saturation.value, run.wear.value, rate);
+    }
+    const float s = run.saturation.value;
+    to[0] = Side(xL, left, right.Read(), run.feedbkL.value, run.xfeedL.value, MixGains(run.mixL.value), s,
+                 coefficients_, memories_[0], ring_, energy_);
+    if (stereo) {
+      // The left cell now holds this frame's fresh feed: it crosses over undelayed.
+      to[1] = Side(xR, right, left.Read(), run.feedbkR.value, run.xfeedR.value, MixGains(run.mixR.value), s,
+                   coefficients_, memories_[1], ring_, energy_);
+      right.Advance();
+    }
+    left.Advance();
+    run.Advance();
+    ring_ = (ring_ + 1) % tapedelay::kRingSlots;
+    from += channels;
+    to += channels;
+  }
+
+  if (energy_ == 0.0f) MarkSilent(*out);
+  return S_OK;
+}
+
+void TapeDelay::FollowHostTempo() {
+  if (!tempoMap_ || std::trunc(Param(tapedelay::kTempoSync)) != static_cast<float>(tapedelay::TempoMode::kHost)) {
+    return;
+  }
+  // Looked up at the last transport reset or loop, not at the running position.
+  std::int32_t unused = 0;
+  std::int32_t tempo = 0;
+  const std::int32_t query = tempoMap_->TempoAt(FramesToTicks(basePosition_), &unused, &tempo);
+  tempoMap_->ReleaseTempoQuery(query);
+  // A tempo of 0 or below has no beat: it is not applied (nor remembered).
+  if (tempo == lastHostTempo_ || tempo <= 0) return;
+  lastHostTempo_ = tempo;
+  // Published as if a user had moved the control: the delays follow, and the host hears.
+  const DWORD index = tapedelay::kTempo;
+  const float value = static_cast<float>(tempo) * 0.1f;
+  ParamAutomation& engine = Engine();
+  engine.BeginEdit(&index, 1);
+  engine.ValuesChanged(&index, 1, &value);
+  engine.EndEdit(&index, 1);
+}
+
+std::int64_t TapeDelay::TicksToFrames(std::int32_t ticks) {
+  if (converter_) {
+    HostTime time{3, 0, ticks};
+    converter_->ConvertTime(&time, 2);
+    return time.value;
+  }
+  if (!tempoMap_) return 0;
+  const std::int64_t milliseconds = tempoMap_->TicksToMilliseconds(ticks);
+  return milliseconds * InputFormat().nSamplesPerSec / 1000;
+}
+
+std::int32_t TapeDelay::FramesToTicks(std::int64_t frames) {
+  if (converter_) {
+    HostTime time{2, 0, frames};
+    converter_->ConvertTime(&time, 3);
+    return static_cast<std::int32_t>(time.value);
+  }
+  const std::int64_t fs = InputFormat().nSamplesPerSec;
+  if (!tempoMap_ || fs <= 0) return 0;
+  return tempoMap_->MillisecondsToTicks(static_cast<std::int32_t>(frames * 1000 / fs));
+}
+
+HRESULT TapeDelay::Connect(IUnknown* host) {
+  FilterLockGuard guard(Lock());
+  // The caller's reference is ours to drop, whatever happens.
+  const auto owned = ComPtr<IUnknown>::Adopt(host);
+  if (!host) return E_POINTER;
+  if (connected_) return E_UNEXPECTED;
+  ComPtr<IHostTempoMap> map;
+  if (const HRESULT hr = host->QueryInterface(IID_IHostTempoMap, map.PutVoid()); FAILED(hr)) return hr;
+  tempoMap_ = std::move(map);
+  host->QueryInterface(IID_IHostTimeConverter, converter_.PutVoid());  // optional
+  connected_ = true;
+  return S_OK;
+}
+
+HRESULT TapeDelay::Disconnect() {
+  FilterLockGuard guard(Lock());
+  tempoMap_.Reset();
+  converter_.Reset();
+  connected_ = false;
+  return S_OK;
+}
+
+HRESULT TapeDelay::ResetTransport(std::int32_t hostTime) {
+  FilterLockGuard guard(Lock());
+  basePosition_ = TicksToFrames(hostTime);
+  return S_OK;
+}
+
+HRESULT TapeDelay::Loop(std::int32_t first, std::int32_t) {
+  FilterLockGuard guard(Lock());
+  basePosition_ = TicksToFrames(first);
+  return S_OK;
+}
+
+HRESULT TapeDelay::Flush(std::int32_t) {
+  FilterLockGuard guard(Lock());
+  return S_OK;
+}
+HRESULT TapeDelay::AddTimedEvents(std::int32_t, std::int32_t, std::int32_t, ITimedEventList*) {
+  FilterLockGuard guard(Lock());
+  return S_OK;
+}
+HRESULT TapeDelay::AddLiveMessages(std::int32_t, ILiveMessageList*) {
+  FilterLockGuard guard(Lock());
+  return S_OK;
+}
+HRESULT TapeDelay::GetBanks(std::int32_t**, std::int32_t*) { return E_NOTIMPL; }
+HRESULT TapeDelay::ProbePatch(std::int32_t, std::int32_t) { return E_NOTIMPL; }
+HRESULT TapeDelay::ValidatePatch(std::int32_t, std::int32_t) { return E_NOTIMPL; }
+HRESULT TapeDelay::GetPatchNames(std::int32_t, INameList**) { return E_NOTIMPL; }
+HRESULT TapeDelay::GetNoteNames(std::int32_t, std::int32_t, INameList**) { return E_NOTIMPL; }
+HRESULT TapeDelay::GetControllerNames(INameList**) { return E_NOTIMPL; }
+HRESULT TapeDelay::GetRpnNames(INameList**) { return E_NOTIMPL; }
+HRESULT TapeDelay::GetNrpnNames(INameList**) { return E_NOTIMPL; }
+HRESULT TapeDelay::GetNames(std::int32_t, IInstrumentNames**) { return E_NOTIMPL; }

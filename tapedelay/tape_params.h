@@ -1,0 +1,23 @@
+// The tape delay's parameter engine: with Link on, setting or automating one side's delay,
+// feedback, crossfeed or mix sets the other side's too; with tempo sync on, setting Tempo
+// rewrites both delays to one beat at that tempo.
+#pragma once
+
+#include "framework/param_automation.h"
+
+class TapeDelayParams final : public ParamAutomation {
+ public:
+  // An EngineMaker: the tape delay's engine.
+  static ParamAutomation* Create(IUnknown* filter, const ParamTable& table);
+
+  HRESULT SetParam(DWORD index, MP_DATA value) override;
+  HRESULT AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override;
+
+ private:
+  using ParamAutomation::ParamAutomation;
+
+  // The slot that mirrors `index` while Link is on, or `index` itself.
+  DWORD LinkedPartner(DWORD index);
+  // Setting Tempo to `tempo` (tenths of a beat per minute).
+  HRESULT SetTempo(MP_DATA tempo);
+};
