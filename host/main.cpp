@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   renderCommand->add_option("--preset", render.preset, "settings to load into the first plug-in");
   renderCommand->add_option("--save-preset", render.savePreset, "where to save the first plug-in's settings");
   renderCommand->add_option("--block", render.block, "frames per media sample (default 1024)");
+  renderCommand->add_option("--tempo", render.tempo, "the host's tempo in BPM, for plug-ins that follow it (default 120)");
 
   std::string demoFolder = "demo-out";
   CLI::App* demoCommand = app.add_subcommand("demo", "built-in material through every plug-in");

@@ -14,8 +14,11 @@
 #include "host/automation_file.h"
 #include "host/host_error.h"
 #include "host/host_filters.h"
+#include "host/host_timing.h"
 #include "host/loaded_plugin.h"
+#include "host/tempo_map.h"
 #include "platform/filter_graph.h"
+#include "platform/instrument_interfaces.h"
 #include "platform/memory_stream.h"
 
 namespace {
@@ -82,6 +85,15 @@ struct RenderGraph {
   }
 };
 
+// The plug-ins that take the host's timing services: connected before streaming, their
+// transport reset to the start, disconnected when the render ends, however it ends.
+struct InstrumentLinks {
+  std::vector<ComPtr<IInstrumentInput>> inputs;
+  ~InstrumentLinks() {
+    for (const ComPtr<IInstrumentInput>& input : inputs) input->Disconnect();
+  }
+};
+
 void Check(HRESULT hr, const std::string& what, const std::string& reason, int exitCode = kExitProcessing) {
   if (FAILED(hr)) throw HostError(exitCode, StatusMessage(what, reason, hr));
 }
@@ -94,6 +106,11 @@ RenderReport Render(const RenderOptions& options) {
   if (options.plugins.empty()) throw HostError(kExitBadInput, "render: name at least one plug-in");
   if (options.block <= 0 || options.block > (1 << 20)) {
     throw HostError(kExitBadInput, "--block: " + std::to_string(options.block) + " is not a frame count from 1 to 1048576");
+  }
+  if (!(options.tempo >= 1.0 && options.tempo <= 999.0)) {
+    char given[32];
+    std::snprintf(given, sizeof given, "%g", options.tempo);
+    throw HostError(kExitBadInput, std::string("--tempo: ") + given + " is not a tempo from 1 to 999 BPM");
   }
   AudioFileReader reader;
   std::string error;
@@ -160,6 +177,21 @@ RenderReport Render(const RenderOptions& options) {
       throw HostError(failure.ExitCode(),
                       options.automation + ":" + std::to_string(envelope.line) + ": " + failure.what());
     }
+  }
+
+  // The host's musical time: a constant tempo over the stream's frames.
+  InstrumentLinks links;
+  const auto timing = ComPtr<HostTiming>::Adopt(
+      HostTiming::Create(std::make_shared<ConstantTempoMap>(options.tempo), static_cast<std::int32_t>(info.sampleRate)));
+  if (!timing) throw HostError(kExitProcessing, "render: out of memory");
+  for (const auto& plugin : chain.plugins) {
+    ComPtr<IInstrumentInput> input = plugin->filter.As<IInstrumentInput>(IID_IInstrumentInput);
+    if (!input) continue;
+    timing->AddRef();  // Connect consumes a reference
+    Check(input->Connect(static_cast<IHostTempoMap*>(timing.Get())), plugin->entry.displayName,
+          "refused the host's timing services");
+    links.inputs.push_back(input);
+    Check(input->ResetTransport(0), plugin->entry.displayName, "refused the transport reset");
   }
 
   const WAVEFORMATEX* outFormat = chain.sink->Format();

@@ -16,6 +16,8 @@ struct RenderOptions {
   std::string preset;      // loaded into the first plug-in
   std::string savePreset;  // saved from the first plug-in
   int block = 1024;
+  // The host's tempo, offered to plug-ins that follow the host's musical time.
+  double tempo = 120.0;
   bool progress = false;   // show progress on the terminal
 };
 
