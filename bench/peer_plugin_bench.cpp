@@ -30,6 +30,8 @@ const PeerSpec kPeers[] = {
     {"swh-matrixstms", "http://plugin.org.uk/swh-plugins/matrixStMS", {}},
     {"mda-bandisto", "http://drobilla.net/plugins/mda/Bandisto", {}},
     {"calf-multibandenhancer", "http://calf.sourceforge.net/plugins/MultibandEnhancer", {}},
+    {"calf-vintagedelay", "http://calf.sourceforge.net/plugins/VintageDelay", {}},
+    {"swh-tapedelay", "http://plugin.org.uk/swh-plugins/tapeDelay", {}},  // mono: one instance per channel
 };
 
 void RunPeer(benchmark::State& state, const PeerSpec& spec) {

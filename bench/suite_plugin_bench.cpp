@@ -16,33 +16,46 @@
 namespace {
 using compare::kFrames;
 
-constexpr const char* kLibraries[] = {"VtSweep",   "VtDrive",   "VtCrackle", "VtCrusher",
-                                      "VtEncoder", "VtDecoder", "VtBandDrive"};
+constexpr const char* kLibraries[] = {"VtSweep",   "VtDrive",   "VtCrackle",   "VtCrusher",
+                                      "VtEncoder", "VtDecoder", "VtBandDrive", "VtEcho"};
 
-// A linear envelope over the whole material on every published parameter: floats run from
-// a quarter to three quarters of their range; switches and choices hold their value, so
-// the effect does the same work while the envelope machinery runs.
+// Settings measured besides the defaults, by parameter label (host values).
+struct Variant {
+  const char* library;
+  const char* name;
+  std::vector<std::pair<const char*, float>> settings;
+};
+const Variant kVariants[] = {
+    {"VtEcho", "wear256", {{"Wear", 256}}},  // the longest wear cascade
+};
+
+// A linear envelope over the whole material on every published parameter: each float moves
+// from its default by a hundredth of its range (up where there is room, else down), so that
+// every ramp runs while the effect does about the work of its defaults; switches and choices
+// hold their value under a flat envelope.
 void AutomateEverything(PluginParams& params) {
   const auto end = static_cast<REFERENCE_TIME>(kFrames * 10'000'000 / compare::kRate);
   for (const ParamDescription& param : params.Published()) {
     const MP_PARAMINFO& info = param.info;
-    float from = info.neutral;
+    const float from = info.neutral;
     float to = info.neutral;
     if (info.type == MPT_FLOAT) {
-      from = info.min + (info.max - info.min) / 4;
-      to = info.min + 3 * (info.max - info.min) / 4;
+      const float step = (info.max - info.min) / 100;
+      to = from + step <= info.max ? from + step : from - step;
     }
     params.AddEnvelope(param.index, {{0, end, from, to, MP_CURVE_LINEAR, 0}}, param.Label());
   }
 }
 
-void RunSuitePlugin(benchmark::State& state, const std::string& library, bool automated) {
+void RunSuitePlugin(benchmark::State& state, const std::string& library, bool automated,
+                    const std::vector<std::pair<const char*, float>>& settings = {}) {
   try {
     const std::vector<PluginEntry> entries = ScanLibrary(std::string(VANTREL_PLUGIN_DIR) + "/" + library + ".so");
     if (entries.empty()) return state.SkipWithError("the library holds no plug-in");
     PluginRig rig(entries.front(), compare::kRate, compare::kBlock);
     if (!rig.Connected()) return state.SkipWithError("the plug-in did not connect");
     rig.Sink().keepSamples = false;
+    for (const auto& [label, value] : settings) rig.Params().Set(rig.Params().Resolve(label), value, label);
     if (automated) AutomateEverything(rig.Params());
     const std::vector<float>& input = compare::TheMaterial().interleaved;
     // The first buffer sizes the pass's reusable storage; it is not what is measured.
@@ -75,6 +88,11 @@ const bool kRegistered = [] {
     RegisterSpeedTarget(RatioTarget(std::string(library) + "-automated-vs-defaults", RunName(library, true),
                                     RunName(library, false), 1.15, Statistic::kMedian));
   }
+  for (const Variant& variant : kVariants) {
+    compare::Configure(benchmark::RegisterBenchmark(
+        ("Suite/" + std::string(variant.library) + "/" + variant.name).c_str(),
+        [&variant](benchmark::State& state) { RunSuitePlugin(state, variant.library, false, variant.settings); }));
+  }
   return true;
 }();
 
@@ -90,6 +108,7 @@ constexpr PeerGoal kPeerGoals[] = {
     {"VtCrackle", "swh-vynil", 0.5},            {"VtCrusher", "swh-smoothdecimate", 1.0},
     {"VtEncoder", "x42-stereoroute-to-ms", 1.0}, {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
     {"VtBandDrive", "mda-bandisto", 2.0},       {"VtBandDrive", "calf-multibandenhancer", 0.1},
+    {"VtEcho", "calf-vintagedelay", 1.0},        {"VtEcho", "swh-tapedelay", 1.3},
 };
 const bool kPeerTargets = [] {
   for (const PeerGoal& goal : kPeerGoals) {
