@@ -242,13 +242,14 @@ void ParamAutomation::UpdateParams(std::int64_t position) {
   for (DWORD first = 0; first < published; first += 64) {
     const DWORD last = std::min<DWORD>(published, first + 64);
     std::uint64_t answeredKnown = 0;
-    for (DWORD i = first; i < last; ++i) {
+    auto slot = slots.begin() + first;  // walked, not indexed: a deque's index costs a division
+    for (DWORD i = first; i < last; ++i, ++slot) {
       // A slot without segments is left exactly as it is.
-      if (slots[i].segmentCount.load(std::memory_order_relaxed) == 0) continue;
-      if (slots[i].EvaluateKnown(position, t, rate)) {
+      if (slot->segmentCount.load(std::memory_order_relaxed) == 0) continue;
+      if (slot->EvaluateKnown(position, t, rate)) {
         answeredKnown |= std::uint64_t{1} << (i - first);
       } else {
-        slots[i].Evaluate(position, t, rate);
+        slot->Evaluate(position, t, rate);
       }
     }
     if (answeredKnown == 0) continue;

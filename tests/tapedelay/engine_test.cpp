@@ -428,6 +428,14 @@ TEST_F(Echo, HostTempoIsFollowedAndPublishedOnlyWhenItChanges) {
   Run(*effect, Noise(100, 2, 2));
   EXPECT_EQ(log.changes.size(), 1u);  // unchanged: nothing published
 
+  // A host tempo of 0 has no beat: not applied, not remembered.
+  auto stalled = Make();
+  ASSERT_NO_FATAL_FAILURE(ConnectHost(*stalled, 0.001));
+  Run(*stalled, Noise(100, 2, 1));
+  EXPECT_EQ(stalled->LastHostTempo(), -1);
+  EXPECT_FLOAT_EQ(Get(*stalled, kTempo), 1200);
+  EXPECT_FLOAT_EQ(Get(*stalled, kDelayL), 5000);
+
   auto manual = Make();
   ASSERT_NO_FATAL_FAILURE(Apply(*manual, {{kTempoSync, 1}, {kTempo, 1200}}));
   ASSERT_NO_FATAL_FAILURE(ConnectHost(*manual, 90));
