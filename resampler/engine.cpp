@@ -29,7 +29,7 @@ double StepFrames(double fs, float rateHz) {
 // One call's frames, with the state in locals. Frames are read before they are written, so
 // `in` and `out` may be the same memory. Mono output is the held signal alone: Mix is not
 // applied (nor advanced) there.
-template <int kChannels>
+template <int kChannels, bool kRamping>
 void Resample(Resampler::State& state, const float* in, float* out, std::int32_t frames, double fs,
               RunningParam rate, RunningParam mix) {
   float held[2] = {state.held[0], state.held[1]};
@@ -61,8 +61,10 @@ void Resample(Resampler::State& state, const float* in, float* out, std::int32_t
       out[0] = held[0];
     }
     phase = static_cast<float>(phase - 1.0);
-    rate.Advance();
-    if constexpr (kChannels == 2) mix.Advance();
+    if constexpr (kRamping) {
+      rate.Advance();
+      if constexpr (kChannels == 2) mix.Advance();
+    }
     in += kChannels;
     out += kChannels;
   }
@@ -93,10 +95,21 @@ HRESULT Resampler::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   // The engine was made by StatusSlotParams::Create (see the constructor).
   static_cast<StatusSlotParams&>(Engine()).WriteStatusFloat(fs);
 
+  // Held values need no advance: with every difference 0 it could not change them.
+  const auto still = [](const RunningParam& p) { return p.slope == 0.0 && p.slope2 == 0.0; };
+  const bool ramping = !still(rate) || !still(mix);
   if (stretch.channels == 2) {
-    Resample<2>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+    if (ramping) {
+      Resample<2, true>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+    } else {
+      Resample<2, false>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+    }
   } else {
-    Resample<1>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+    if (ramping) {
+      Resample<1, true>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+    } else {
+      Resample<1, false>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+    }
   }
   return S_OK;
 }
