@@ -45,7 +45,10 @@ void Encode(const float* in, float* out, std::int32_t frames) {
   }
 }
 
-void Encode(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
+// A second copy for processors with AVX2 runs twice as many pairs per instruction; the
+// arithmetic, and so every sample, is the same.
+[[gnu::target_clones("avx2", "default")]] void Encode(const float* in, float* out, std::int32_t frames, bool keepMid,
+                                                      bool keepSide) {
   if (keepMid && keepSide) {
     Encode<true, true>(in, out, frames);
   } else if (keepMid) {
@@ -82,6 +85,21 @@ HRESULT MidSideDecoder::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATE
   return CheckBothFloat(in, out);
 }
 
+namespace {
+// In double, rounded once to the float sample. A double holds at least 53 >= 2 × 24 + 2 bits
+// of the exact sum, so the second rounding cannot differ from a single one: this is bit for
+// bit the float sums M + S and M − S, overflow to infinity included. Each pair is read
+// before it is written, so `in` may be `out`; an AVX2 copy as for the encoder.
+[[gnu::target_clones("avx2", "default")]] void Decode(const float* in, float* out, std::int32_t frames) {
+  for (std::int32_t frame = 0; frame < frames; ++frame) {
+    const double mid = in[2 * frame];
+    const double side = in[2 * frame + 1];
+    out[2 * frame] = static_cast<float>(mid + side);
+    out[2 * frame + 1] = static_cast<float>(mid - side);
+  }
+}
+}  // namespace
+
 HRESULT MidSideDecoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   Stretch stretch;
   HRESULT status;
@@ -91,18 +109,6 @@ HRESULT MidSideDecoder::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     return S_OK;
   }
 
-  const float* from = stretch.in;
-  float* to = stretch.out;
-  for (std::int32_t frame = 0; frame < stretch.frames; ++frame) {
-    // In double, rounded once to the float sample. A double holds at least 53 >= 2 × 24 + 2
-    // bits of the exact sum, so the second rounding cannot differ from a single one: this is
-    // bit for bit the float sums M + S and M − S, overflow to infinity included.
-    const double mid = from[0];
-    const double side = from[1];
-    to[0] = static_cast<float>(mid + side);
-    to[1] = static_cast<float>(mid - side);
-    from += 2;
-    to += 2;
-  }
+  Decode(stretch.in, stretch.out, stretch.frames);
   return S_OK;
 }
