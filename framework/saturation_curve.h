@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
-// e^(−q) for q >= 0, within 2^−50 relative (larger q, infinity included, give e^−708).
+// e^(−q) for q >= 0, within 2^−50 relative (larger q, infinity included, give e^−708), and
+// 1 − e^(−q) within 2^−50 relative, however small q is.
 double DecayExp(double q);
+double DecayComplement(double q);
 
 // For each of `count` values x[i], with its own k[i] > 0 and a[i]: the floats that the two
 // ends of the interval around a + (1 − e^(−k·|x|)) round to. Where k[i] is not above 0 the

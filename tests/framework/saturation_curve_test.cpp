@@ -21,13 +21,16 @@ TEST(SaturationCurve, ExponentialStaysWithinItsStatedError) {
   double worst = 0;
   auto check = [&](double q) {
     const long double exact = ::expl(-static_cast<long double>(q));
-    const double error = static_cast<double>(::fabsl((DecayExp(q) - exact) / exact));
-    worst = std::max(worst, error);
+    worst = std::max(worst, static_cast<double>(::fabsl((DecayExp(q) - exact) / exact)));
+    if (q > 0) {
+      const long double complement = -::expm1l(-static_cast<long double>(q));
+      worst = std::max(worst, static_cast<double>(::fabsl((DecayComplement(q) - complement) / complement)));
+    }
   };
   for (const double q : {0.0, 5e-324, 1e-300, 1e-9, 0.3465735902799726, 0.34657359027997264, 1.0, 707.99, 708.0}) {
     check(q);
   }
-  for (int i = 0; i < 400000; ++i) check(unit(random) * (i % 2 ? 708.0 : 2.0));
+  for (int i = 0; i < 400000; ++i) check(unit(random) * (i % 3 == 0 ? 708.0 : i % 3 == 1 ? 2.0 : 1e-6));
   EXPECT_LT(worst, 0x1p-50);
   EXPECT_EQ(DecayExp(1e6), DecayExp(708.0));
   EXPECT_EQ(DecayExp(std::numeric_limits<double>::infinity()), DecayExp(708.0));
@@ -40,7 +43,9 @@ TEST(SaturationCurve, SettledEstimatesAreTheExtendedPrecisionValue) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::vector<float> x, k, a;
   while (x.size() < 4000) {
-    const float xi = unit(random) * 8 - 4, ki = unit(random) * 32, ai = unit(random);
+    // A third with drives so small that 1 − e cancels in extended precision too.
+    const float xi = unit(random) * 8 - 4, ai = unit(random);
+    const float ki = x.size() % 3 == 2 ? unit(random) * 1e-5f : unit(random) * 32;
     if (!(ki > 0)) continue;
     x.push_back(xi);
     k.push_back(ki);
@@ -62,4 +67,12 @@ TEST(SaturationCurve, SettledEstimatesAreTheExtendedPrecisionValue) {
   // The fast answer is the rule. The rest lie within 2^−45 of a rounding boundary: mostly
   // a + 1 halfway between two floats with e^(−k·|x|) small but not negligible.
   EXPECT_GT(settled, 3600);
+  // Quiet values settle as loud ones do: the interval is relative to the curve's value.
+  std::vector<float> quiet(4000), lowQuiet(4000), highQuiet(4000);
+  for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = 1e-5f + 1e-4f * unit(random);
+  std::vector<float> ones(4000, 1.0f), zeros(4000, 0.0f);
+  SaturationEstimates(quiet.data(), 4000, ones.data(), zeros.data(), lowQuiet.data(), highQuiet.data());
+  int quietSettled = 0;
+  for (std::size_t i = 0; i < quiet.size(); ++i) quietSettled += lowQuiet[i] == highQuiet[i];
+  EXPECT_GT(quietSettled, 3990);
 }
