@@ -76,21 +76,7 @@ std::vector<float> Material(std::int32_t frames, int channels, std::uint32_t see
   return samples;
 }
 
-class Drive : public ::testing::Test {
- protected:
-  ComPtr<Distortion> Make(int channels) {
-    auto effect = ConnectEffect<Distortion>(&output, FloatWaveFormat(44100, static_cast<std::uint16_t>(channels)));
-    EXPECT_TRUE(effect);
-    return effect;
-  }
-
-  std::vector<float> Run(EffectFilter& effect, const std::vector<float>& input, int channels,
-                         std::int32_t bufferFrames = 1 << 20) {
-    return RunInBuffers(effect, output, input, channels, bufferFrames);
-  }
-
-  CollectingOutput output{1 << 22};
-};
+using Drive = EffectTest<Distortion>;
 }  // namespace
 
 // The curve's landmarks, against values worked out by hand, and bit for bit against the

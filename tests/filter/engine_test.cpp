@@ -42,13 +42,8 @@ std::vector<float> Noise(std::int32_t frames, int channels, std::uint32_t seed) 
   return samples;
 }
 
-class Sweep : public ::testing::Test {
+class Sweep : public EffectTest<ResonantFilter> {
  protected:
-  ComPtr<ResonantFilter> Make(int channels, std::int32_t rate = kRate) {
-    auto effect = ConnectEffect<ResonantFilter>(&output, FloatWaveFormat(rate, static_cast<std::uint16_t>(channels)));
-    EXPECT_TRUE(effect);
-    return effect;
-  }
   static void Apply(EffectFilter& effect, const Setting& s) {
     ASSERT_EQ(effect.Engine().SetParam(kCutoffLevel, s.cutoff), S_OK);
     ASSERT_EQ(effect.Engine().SetParam(kResonance, s.resonance), S_OK);
@@ -61,12 +56,6 @@ class Sweep : public ::testing::Test {
     tracks[3].Set(s.volume);
     return tracks;
   }
-  std::vector<float> Run(EffectFilter& effect, const std::vector<float>& input, int channels,
-                         std::int64_t bufferFrames = 1 << 20) {
-    return RunInBuffers(effect, output, input, channels, bufferFrames);
-  }
-
-  CollectingOutput output{1 << 22};
 };
 
 }  // namespace

@@ -44,25 +44,14 @@ std::vector<float> Noise(std::int32_t frames, std::uint32_t seed, float level = 
 // Host values by slot index.
 using Setting = std::vector<std::pair<DWORD, float>>;
 
-class BandDrive : public ::testing::Test {
+class BandDrive : public EffectTest<MultibandDrive> {
  protected:
-  ComPtr<MultibandDrive> Make(int channels = 2, std::int32_t rate = kRate) {
-    auto effect = ConnectEffect<MultibandDrive>(&output, FloatWaveFormat(rate, static_cast<std::uint16_t>(channels)));
-    EXPECT_TRUE(effect);
-    return effect;
-  }
   static void Apply(EffectFilter& effect, const Setting& setting, std::array<ref::Track, 17>* tracks = nullptr) {
     for (const auto& [index, value] : setting) {
       ASSERT_EQ(effect.Engine().SetParam(index, value), S_OK) << index;
       if (tracks) (*tracks)[index].Set(value);
     }
   }
-  std::vector<float> Run(EffectFilter& effect, const std::vector<float>& input, std::int64_t bufferFrames = 1 << 20,
-                         int channels = 2) {
-    return RunInBuffers(effect, output, input, channels, bufferFrames);
-  }
-
-  CollectingOutput output{1 << 22};
 };
 }  // namespace
 
@@ -89,7 +78,7 @@ TEST_F(BandDrive, EverySampleMatchesTheModelBitForBit) {
       auto effect = Make();
       std::array<ref::Track, 17> tracks = ref::DefaultTracks();
       ASSERT_NO_FATAL_FAILURE(Apply(*effect, c.setting, &tracks));
-      EXPECT_TRUE(SameSamples(Run(*effect, input, buffer), ref::Render(input, kRate, buffer, tracks)));
+      EXPECT_TRUE(SameSamples(Run(*effect, input, 2, buffer), ref::Render(input, kRate, buffer, tracks)));
     }
   }
 }
@@ -112,7 +101,7 @@ TEST_F(BandDrive, RampsMatchTheModelAcrossStretchesAndBuffers) {
       ASSERT_EQ(effect->Engine().AddEnvelope(index, 1, &segment), S_OK);
       tracks[index].segments = {segment};
     }
-    EXPECT_TRUE(SameSamples(Run(*effect, input, buffer), ref::Render(input, kRate, buffer, tracks)));
+    EXPECT_TRUE(SameSamples(Run(*effect, input, 2, buffer), ref::Render(input, kRate, buffer, tracks)));
   }
 }
 
@@ -223,7 +212,7 @@ TEST_F(BandDrive, BypassMonoAndSilenceLeaveTheSplittersAlone) {
   auto mono = Make(1);
   ASSERT_NO_FATAL_FAILURE(Apply(*mono, {{kDrive1, 3200}, {kShift, 400}, {kVolumeOut1, 0}}));
   const std::vector<float> input = Noise(400, 4);
-  EXPECT_TRUE(SameSamples(Run(*mono, input, 1 << 20, 1), input));
+  EXPECT_TRUE(SameSamples(Run(*mono, input, 1), input));
 }
 
 TEST_F(BandDrive, StartingFromStoppedClearsTheSplitters) {

@@ -72,3 +72,21 @@ inline std::vector<float> RunInBuffers(EffectFilter& effect, CollectingOutput& o
   }
   return result;
 }
+
+// The fixture of an effect's tests: effects of type Effect connected to one collecting
+// output, and input run through them in host buffers.
+template <class Effect>
+class EffectTest : public ::testing::Test {
+ protected:
+  ComPtr<Effect> Make(int channels = 2, std::uint32_t rate = 44100) {
+    auto effect = ConnectEffect<Effect>(&output, FloatWaveFormat(rate, static_cast<std::uint16_t>(channels)));
+    EXPECT_TRUE(effect);
+    return effect;
+  }
+  std::vector<float> Run(EffectFilter& effect, const std::vector<float>& input, int channels = 2,
+                         std::int64_t bufferFrames = 1 << 20) {
+    return RunInBuffers(effect, output, input, channels, bufferFrames);
+  }
+
+  CollectingOutput output{1 << 23};
+};

@@ -69,11 +69,11 @@ class EditLog final : public IParamEditNotify {
   std::vector<std::pair<DWORD, float>> changes;
 };
 
-class Echo : public ::testing::Test {
+class Echo : public EffectTest<TapeDelay> {
  protected:
-  ComPtr<TapeDelay> Make(int channels = 2, std::int32_t rate = 44100) {
-    auto effect = ConnectEffect<TapeDelay>(&output, FloatWaveFormat(rate, static_cast<std::uint16_t>(channels)));
-    EXPECT_TRUE(effect);
+  // Streaming starts from stopped.
+  ComPtr<TapeDelay> Make(int channels = 2, std::uint32_t rate = 44100) {
+    auto effect = EffectTest::Make(channels, rate);
     if (effect) effect->OnStart();
     return effect;
   }
@@ -88,10 +88,6 @@ class Echo : public ::testing::Test {
     EXPECT_EQ(effect.Engine().GetParam(index, &value), S_OK);
     return value;
   }
-  std::vector<float> Run(EffectFilter& effect, const std::vector<float>& input, int channels = 2,
-                         std::int64_t bufferFrames = 1 << 20) {
-    return RunInBuffers(effect, output, input, channels, bufferFrames);
-  }
   // Connects `effect` to host timing at `bpm`, its transport reset to the start.
   static void ConnectHost(TapeDelay& effect, double bpm, std::int32_t rate = 44100) {
     auto timing = ComPtr<HostTiming>::Adopt(HostTiming::Create(std::make_shared<ConstantTempoMap>(bpm), rate));
@@ -99,8 +95,6 @@ class Echo : public ::testing::Test {
     ASSERT_EQ(effect.Connect(static_cast<IHostTempoMap*>(timing.Get())), S_OK);
     ASSERT_EQ(effect.ResetTransport(0), S_OK);
   }
-
-  CollectingOutput output{1 << 23};
 };
 
 // Link off and tempo sync off, so that each side is set on its own.
