@@ -10,13 +10,13 @@
 #include "bench/lv2_peer.h"
 
 namespace {
-struct PeerSpec {
+struct PeerPlugin {
   const char* name;
   const char* uri;
   std::vector<Lv2Peer::Control> controls;
 };
 
-const PeerSpec kPeers[] = {
+const PeerPlugin kPeers[] = {
     {"calf-filter-lp24", "http://calf.sourceforge.net/plugins/Filter", {{"mode", 1}}},  // 24 dB/oct low-pass
     {"mda-rezfilter", "http://drobilla.net/plugins/mda/RezFilter", {}},
     {"mda-overdrive", "http://drobilla.net/plugins/mda/Overdrive", {}},
@@ -34,8 +34,8 @@ const PeerSpec kPeers[] = {
     {"swh-tapedelay", "http://plugin.org.uk/swh-plugins/tapeDelay", {}},  // mono: one instance per channel
 };
 
-void RunPeer(benchmark::State& state, const PeerSpec& spec) {
-  Lv2Peer peer(spec.uri, compare::kRate, compare::kBlock, spec.controls);
+void RunPeer(benchmark::State& state, const PeerPlugin& plugin) {
+  Lv2Peer peer(plugin.uri, compare::kRate, compare::kBlock, plugin.controls);
   if (!peer.Ready()) return state.SkipWithError(peer.Error().c_str());
   const compare::Material& material = compare::TheMaterial();
   peer.Run(material.left.data(), material.right.data(), compare::kBlock);  // as ours, one buffer first
@@ -49,9 +49,9 @@ void RunPeer(benchmark::State& state, const PeerSpec& spec) {
 }
 
 const bool kRegistered = [] {
-  for (const PeerSpec& spec : kPeers) {
-    compare::Configure(benchmark::RegisterBenchmark(("Peer/" + std::string(spec.name)).c_str(),
-                                                    [&spec](benchmark::State& state) { RunPeer(state, spec); }));
+  for (const PeerPlugin& plugin : kPeers) {
+    compare::Configure(benchmark::RegisterBenchmark(("Peer/" + std::string(plugin.name)).c_str(),
+                                                    [&plugin](benchmark::State& state) { RunPeer(state, plugin); }));
   }
   return true;
 }();

@@ -57,8 +57,7 @@ HRESULT Distortion::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
 
   const float t = stretch.channels == 1 ? kMonoThreshold : kStereoThreshold;
   const std::int32_t channels = stretch.channels;
-  const auto still = [](const RunningParam& p) { return p.slope == 0.0 && p.slope2 == 0.0; };
-  const bool ramping = !(still(gIn) && still(gOut) && still(c) && still(a) && still(k));
+  const bool ramping = gIn.Ramping() || gOut.Ramping() || c.Ramping() || a.Ramping() || k.Ramping();
   // Whole frames per block; held parameters fill it once, ramping ones block by block.
   const std::int32_t blockFrames = distortion::kShapeBlock / channels;
   distortion::ShaperBlock params;

@@ -98,11 +98,10 @@ template <int kChannels>
 void RunFilter(const float* in, float* out, std::int32_t frames, double fs, RunningParam u, RunningParam q,
                RunningParam v, ResonantFilter::Coefficients& coefficients,
                ResonantFilter::Memories (&memories)[2]) {
-  const auto still = [](const RunningParam& p) { return p.slope == 0.0 && p.slope2 == 0.0; };
-  if (still(u) && still(q) && still(v)) {
-    RunFilter<kChannels, false>(in, out, frames, fs, u, q, v, coefficients, memories);
-  } else {
+  if (u.Ramping() || q.Ramping() || v.Ramping()) {
     RunFilter<kChannels, true>(in, out, frames, fs, u, q, v, coefficients, memories);
+  } else {
+    RunFilter<kChannels, false>(in, out, frames, fs, u, q, v, coefficients, memories);
   }
 }
 }  // namespace

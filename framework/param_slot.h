@@ -39,8 +39,10 @@ struct RunningParam {
     value = static_cast<float>(value + slope);
     slope += slope2;
   }
+  // Moves during the call at all (a held value is left as it is by Advance).
+  bool Ramping() const { return slope != 0.0 || slope2 != 0.0; }
   // At 0 for the whole call.
-  bool HeldAtZero() const { return value == 0.0f && slope == 0.0 && slope2 == 0.0; }
+  bool HeldAtZero() const { return value == 0.0f && !Ramping(); }
 
   float value;
   double slope;

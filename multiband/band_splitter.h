@@ -1,7 +1,7 @@
 // One band splitter: two sixth-order low-passes (six one-pole sections each) at a lower and
 // an upper edge, and a five-frame delay of the input, giving three bands (below, between and
 // above the edges) that add up to the input delayed by five frames. Its record is the 22
-// doubles below, in this order.
+// doubles below, in this order; SplitterBank runs the frames of a stream's four splitters.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@ struct BandSplitter {
   // frames per second: the upper edge is rounded to float and kept below fs, the lower
   // edge kept below the upper one.
   void SetEdges(float lower, float upper, double m, std::int32_t fs);
-  // One frame of input x: updates the sections and the delay, and sets low, mid and high.
-  void Run(double x);
   // Back to rest, keeping the coefficients.
   void ClearStates();
 

@@ -75,9 +75,8 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
 
   // With every difference 0 nothing moves during the call: the per-frame advance could not
   // change a value, so it is left out.
-  const auto still = [](const RunningParam& p) { return p.slope == 0.0 && p.slope2 == 0.0; };
-  bool ramping = !still(shift) || !still(drift);
-  for (int band = 0; band < kBands; ++band) ramping |= !still(volumes[band]) || !still(drives[band]);
+  bool ramping = shift.Ramping() || drift.Ramping();
+  for (int band = 0; band < kBands; ++band) ramping |= volumes[band].Ramping() || drives[band].Ramping();
 
   const auto fs = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
   Chunk chunk;

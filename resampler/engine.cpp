@@ -96,8 +96,7 @@ HRESULT Resampler::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   static_cast<StatusSlotParams&>(Engine()).WriteStatusFloat(fs);
 
   // Held values need no advance: with every difference 0 it could not change them.
-  const auto still = [](const RunningParam& p) { return p.slope == 0.0 && p.slope2 == 0.0; };
-  const bool ramping = !still(rate) || !still(mix);
+  const bool ramping = rate.Ramping() || mix.Ramping();
   if (stretch.channels == 2) {
     if (ramping) {
       Resample<2, true>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);

@@ -135,8 +135,9 @@ HRESULT TapeDelay::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     // Read before written: the output overwrites the input in place.
     const float xL = from[0];
     const float xR = stereo ? from[1] : 0.0f;
-    // The schedule follows the left line's position, not a frame counter.
-    if (left.Position() % kCoefficientSpacing == 0) {
+    // The schedule follows the left line's position, not a frame counter; at frame 0 the
+    // call's own update, from the same running values, has just been made.
+    if (frame > 0 && left.Position() % kCoefficientSpacing == 0) {
       coefficients_.Update(run.cutoff.value, run.saturation.value, run.wear.value, rate);
     }
     const float s = run.saturation.value;

@@ -16,6 +16,7 @@
 #include "multiband/band_splitter.h"
 #include "multiband/engine.h"
 #include "multiband/params.h"
+#include "multiband/splitter_bank.h"
 #include "platform/memory_stream.h"
 #include "tests/multiband/reference.h"
 #include "tests/support/effect_harness.h"
@@ -107,12 +108,17 @@ TEST_F(BandDrive, RampsMatchTheModelAcrossStretchesAndBuffers) {
 
 // The three outputs of one splitter add up to the input five frames earlier.
 TEST_F(BandDrive, SplitterBandsSumToTheInputFiveFramesLate) {
-  BandSplitter splitter;
-  splitter.SetEdges(300, 3000, 1.0, kRate);
+  BandSplitter splitters[4];
+  for (BandSplitter& splitter : splitters) splitter.SetEdges(300, 3000, 1.0, kRate);
+  SplitterBank bank;
+  bank.Load(splitters);
   const std::vector<float> input = Noise(500, 3);
-  for (std::size_t i = 0; i < 500; ++i) {
-    splitter.Run(input[i]);
-    const double expected = i >= 5 ? input[i - 5] : 0.0;
+  float bands[5][128];
+  for (std::int32_t i = 0; i < 500; ++i) {
+    bank.Run(input.data() + 2 * i, 0, 1, bands);
+    bank.Store(splitters);
+    const BandSplitter& splitter = splitters[MultibandDrive::kLeftUpper];
+    const double expected = i >= 5 ? input[static_cast<std::size_t>(2 * (i - 5))] : 0.0;
     ASSERT_NEAR(splitter.low + splitter.mid + splitter.high, expected, 1e-12) << "frame " << i;
   }
 }

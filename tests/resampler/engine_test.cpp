@@ -18,28 +18,13 @@
 #include "resampler/engine.h"
 #include "resampler/params.h"
 #include "tests/resampler/reference.h"
-#include "tests/support/collecting_output.h"
+#include "tests/support/effect_harness.h"
 #include "vinyl/status_slot.h"
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-::testing::AssertionResult SameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << actual.size() << " samples instead of " << expected.size();
-  }
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    const bool same = std::isnan(expected[i]) ? std::isnan(actual[i])
-                                              : std::bit_cast<std::uint32_t>(actual[i]) ==
-                                                    std::bit_cast<std::uint32_t>(expected[i]);
-    if (!same) {
-      return ::testing::AssertionFailure() << "sample " << i << ": " << std::hexfloat << actual[i] << " instead of "
-                                           << expected[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // A tone with noise on top, different per channel, mostly within [-1, 1].
 std::vector<float> Material(std::int64_t frames, int channels, std::uint32_t seed) {

@@ -18,7 +18,7 @@
 
 #include "framework/envelope_curve.h"
 #include "platform/memory_stream.h"
-#include "tests/support/collecting_output.h"
+#include "tests/support/effect_harness.h"
 #include "tests/vinyl/stylus_model.h"
 #include "vinyl/engine.h"
 #include "vinyl/params.h"
@@ -32,21 +32,6 @@ constexpr std::int32_t kRate = 44100;
 using vinyl_test::Running;
 using Model = vinyl_test::StylusModel;
 
-::testing::AssertionResult SameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << actual.size() << " samples instead of " << expected.size();
-  }
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    const bool same = std::isnan(expected[i]) ? std::isnan(actual[i])
-                                              : std::bit_cast<std::uint32_t>(actual[i]) ==
-                                                    std::bit_cast<std::uint32_t>(expected[i]);
-    if (!same) {
-      return ::testing::AssertionFailure() << "sample " << i << ": " << std::hexfloat << actual[i]
-                                           << " instead of " << expected[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // Test material, interleaved.
 std::vector<float> Sine(std::int32_t frames, int channels, double amplitude, double hz) {
