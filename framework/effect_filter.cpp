@@ -15,6 +15,7 @@ EffectFilter::~EffectFilter() = default;
 
 HRESULT EffectFilter::FinishConstruction() {
   if (!engine_) return E_OUTOFMEMORY;
+  if (const HRESULT hr = PrepareFilter(); FAILED(hr)) return hr;
   return InitState();
 }
 

@@ -60,6 +60,10 @@ class EffectFilter : public BaseFilter,
   HRESULT Run(REFERENCE_TIME start) override;
   int PinCount() override { return 2; }
   BasePin* PinAt(int index) override;
+  // The outputs the input negotiates and flushes with: the one "Output" here; a MIDI-driven
+  // effect has a list of them.
+  virtual int OutputPinCount() { return 1; }
+  virtual EffectOutputPin* OutputPinAt(int index) { return index == 0 ? &outputPin_ : nullptr; }
 
   // IDispatch: not offered.
   HRESULT GetTypeInfoCount(std::uint32_t* count) override;
@@ -111,9 +115,9 @@ class EffectFilter : public BaseFilter,
   // The operations the input pin calls (and tests that drive the pass without pins).
   // streaming thread; take the filter lock.
   // One host buffer through the effect, delivered downstream.
-  HRESULT Receive(IMediaSample* sample);
+  virtual HRESULT Receive(IMediaSample* sample);
   // The end of the stream: tail output, then one end of stream downstream.
-  HRESULT EndOfStream();
+  virtual HRESULT EndOfStream();
 
   // Format negotiation, filter lock held: an input and an output format the filter can
   // join (equal sample rates, then the effect's own CheckTransform).
@@ -137,13 +141,17 @@ class EffectFilter : public BaseFilter,
   // The version number the last Load read.
   std::int32_t LoadedVersion() const { return loadedVersion_; }
 
-  // The construction status: E_OUTOFMEMORY without an engine, else InitState's.
+  // The construction status: E_OUTOFMEMORY without an engine, else PrepareFilter's, else
+  // InitState's.
   HRESULT FinishConstruction();
 
  protected:
   EffectFilter(const FilterClass& filterClass, const ParamTable& table,
                EngineMaker makeEngine = &ParamAutomation::Create);
   virtual ~EffectFilter();
+
+  // Once, before InitState: what a filter variant sets up beyond the engine.
+  virtual HRESULT PrepareFilter() { return S_OK; }
 
   // The common frame of every Process, steps 1 to 4. Returns true with `stretch` ready
   // when the effect must run its own processing; otherwise Process returns `*status`:
@@ -156,15 +164,19 @@ class EffectFilter : public BaseFilter,
   bool Bypassed() const;                                   // step 4: Enabled below 0.5
   void CopyThrough(const Stretch& stretch);                // step 4
 
+  // streaming thread, filter lock held: the stream position taken from a discontinuity's
+  // time stamp; true when it was.
+  bool ResyncPosition(IMediaSample* sample);
+  // Delivers `block` to `output` according to `status` (S_OK data, S_FALSE end of stream),
+  // dropping the block's reference when `release` is set.
+  HRESULT PassOn(SampleOutput* output, AudioBlock& block, HRESULT status, bool release);
+  void AdvancePosition(std::int64_t frames) { position_ += frames; }
+
   // streaming thread, lock-free: parameter `index` as the effect reads it once per call.
   float Param(std::uint32_t index) const { return engine_->Slot(index).CurrentValue(); }
   ParamRamp Ramp(std::uint32_t index) const { return engine_->Slot(index).ReadRamp(); }
 
  private:
-  // Delivers `block` according to `status` (S_OK data, S_FALSE end of stream), dropping
-  // the block's reference when `release` is set.
-  HRESULT PassOn(AudioBlock& block, HRESULT status, bool release);
-
   ModuleObject counted_;
   RefCount refs_;
   const FilterClass& class_;

@@ -28,9 +28,11 @@ HRESULT EffectInputPin::CheckMediaType(const AM_MEDIA_TYPE* type) {
   if (const HRESULT hr = CheckAudioType(type); FAILED(hr)) return hr;
   const WAVEFORMATEX& wave = *MediaType::WaveFormatOf(*type);
   if (const HRESULT hr = effect_.CheckInputFormat(wave); FAILED(hr)) return hr;
-  EffectOutputPin& output = effect_.OutputPin();
-  if (output.IsConnected() && FAILED(effect_.CheckTransformFormats(wave, effect_.OutputFormat()))) {
-    return VFW_E_TYPE_NOT_ACCEPTED;
+  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
+    const EffectOutputPin* output = effect_.OutputPinAt(i);
+    if (output->IsConnected() && FAILED(effect_.CheckTransformFormats(wave, effect_.OutputFormat()))) {
+      return VFW_E_TYPE_NOT_ACCEPTED;
+    }
   }
   return S_OK;
 }
@@ -42,11 +44,15 @@ HRESULT EffectInputPin::SetMediaType(const AM_MEDIA_TYPE& type) {
 }
 
 HRESULT EffectInputPin::CompleteConnect(IPin*) {
-  EffectOutputPin& output = effect_.OutputPin();
-  if (output.IsConnected() && FAILED(effect_.CheckTransformFormats(effect_.InputFormat(), effect_.OutputFormat()))) {
-    return effect_.ReconnectPin(&output);
+  // Outputs whose type no longer fits the new input are connected afresh by the graph.
+  HRESULT result = S_OK;
+  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
+    EffectOutputPin* output = effect_.OutputPinAt(i);
+    if (output->IsConnected() && FAILED(effect_.CheckTransformFormats(effect_.InputFormat(), effect_.OutputFormat()))) {
+      if (const HRESULT hr = effect_.ReconnectPin(output); FAILED(hr) && SUCCEEDED(result)) result = hr;
+    }
   }
-  return S_OK;
+  return result;
 }
 
 HRESULT EffectInputPin::Receive(IMediaSample* sample) { return effect_.Receive(sample); }
@@ -55,31 +61,38 @@ HRESULT EffectInputPin::EndOfStream() { return effect_.EndOfStream(); }
 
 HRESULT EffectInputPin::BeginFlush() {
   FilterLockGuard lock(effect_.Lock());
-  if (effect_.OutputPin().IsConnected()) {
-    if (const HRESULT hr = effect_.OutputPin().DeliverBeginFlush(); FAILED(hr)) return hr;
+  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
+    EffectOutputPin* output = effect_.OutputPinAt(i);
+    if (!output->IsConnected()) continue;
+    if (const HRESULT hr = output->DeliverBeginFlush(); FAILED(hr)) return hr;
   }
   return BaseInputPin::BeginFlush();
 }
 
 HRESULT EffectInputPin::EndFlush() {
   FilterLockGuard lock(effect_.Lock());
-  if (effect_.OutputPin().IsConnected()) {
-    if (const HRESULT hr = effect_.OutputPin().DeliverEndFlush(); FAILED(hr)) return hr;
+  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
+    EffectOutputPin* output = effect_.OutputPinAt(i);
+    if (!output->IsConnected()) continue;
+    if (const HRESULT hr = output->DeliverEndFlush(); FAILED(hr)) return hr;
   }
   return BaseInputPin::EndFlush();
 }
 
 HRESULT EffectInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   FilterLockGuard lock(effect_.Lock());
-  if (effect_.OutputPin().IsConnected()) {
-    if (const HRESULT hr = effect_.OutputPin().DeliverNewSegment(start, stop, rate); FAILED(hr)) return hr;
+  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
+    EffectOutputPin* output = effect_.OutputPinAt(i);
+    if (!output->IsConnected()) continue;
+    if (const HRESULT hr = output->DeliverNewSegment(start, stop, rate); FAILED(hr)) return hr;
   }
   return BaseInputPin::NewSegment(start, stop, rate);
 }
 
 HRESULT EffectInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) { return E_NOTIMPL; }
 
-EffectOutputPin::EffectOutputPin(EffectFilter& filter) : BaseOutputPin(filter, u"Output"), effect_(filter) {}
+EffectOutputPin::EffectOutputPin(EffectFilter& filter, std::u16string name)
+    : BaseOutputPin(filter, std::move(name)), effect_(filter) {}
 
 HRESULT EffectOutputPin::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;

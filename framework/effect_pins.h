@@ -1,5 +1,5 @@
-// The two pins of an effect: "Input" and "Output". Audio is processed in place, so the
-// output offers what comes in and its buffers are the input's size.
+// The pins of an effect: "Input" and its outputs ("Output", or the list of a MIDI-driven
+// effect). Every output offers what comes in and takes buffers of the input's size.
 #pragma once
 
 #include "platform/base_pin.h"
@@ -16,10 +16,10 @@ class EffectInputPin final : public BaseInputPin {
   HRESULT SetMediaType(const AM_MEDIA_TYPE& type) override;
   HRESULT CompleteConnect(IPin* receivePin) override;
 
-  // streaming thread: the processing pass.
+  // streaming thread: the processing pass (the effect's own).
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT EndOfStream() override;
-  // control thread, filter lock held: downstream first.
+  // control thread, filter lock held: every connected output first.
   HRESULT BeginFlush() override;
   HRESULT EndFlush() override;
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
@@ -32,7 +32,7 @@ class EffectInputPin final : public BaseInputPin {
 
 class EffectOutputPin final : public BaseOutputPin {
  public:
-  explicit EffectOutputPin(EffectFilter& filter);
+  explicit EffectOutputPin(EffectFilter& filter, std::u16string name = u"Output");
 
   // Seeking and position requests go to the pin upstream of the input.
   HRESULT QueryInterface(REFIID iid, void** object) override;

@@ -21,13 +21,7 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
   const std::int32_t outAlign = outputFormat_.nBlockAlign;
   if (inAlign == 0 || outAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
 
-  if (sample->IsDiscontinuity() == S_OK) {
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME end = 0;
-    if (SUCCEEDED(sample->GetTime(&start, &end))) {
-      position_ = FrameOfTimeStamp(start, inputFormat_.nSamplesPerSec);
-    }
-  }
+  ResyncPosition(sample);
   // Whole frames only; a length the buffer cannot hold is cut to its capacity.
   const std::int32_t length = std::clamp(sample->GetActualDataLength(), 0, sample->GetSize());
   const std::int32_t frames = std::min(length / inAlign, sample->GetSize() / outAlign);
@@ -75,15 +69,24 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
   block.frames = frames;
   block.byteOffset = 0;
   silence_.Finish(block);
-  PassOn(block, status, true);
+  PassOn(output_, block, status, true);
   position_ += frames;
   return S_OK;
 }
 
-HRESULT EffectFilter::PassOn(AudioBlock& block, HRESULT status, bool release) {
+bool EffectFilter::ResyncPosition(IMediaSample* sample) {
+  if (sample->IsDiscontinuity() != S_OK) return false;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME end = 0;
+  if (FAILED(sample->GetTime(&start, &end))) return false;
+  position_ = FrameOfTimeStamp(start, inputFormat_.nSamplesPerSec);
+  return true;
+}
+
+HRESULT EffectFilter::PassOn(SampleOutput* output, AudioBlock& block, HRESULT status, bool release) {
   if (!block.buffer) return E_POINTER;
   HRESULT result = S_OK;
-  if (!output_ || !output_->IsConnected()) {
+  if (!output || !output->IsConnected()) {
     result = E_UNEXPECTED;
   } else if (status == S_OK) {
     if (block.zeroPending) {
@@ -92,9 +95,9 @@ HRESULT EffectFilter::PassOn(AudioBlock& block, HRESULT status, bool release) {
       block.zeroPending = false;
     }
     block.buffer->SetActualDataLength(outputFormat_.nBlockAlign * block.frames);
-    result = output_->Deliver(block.buffer);
+    result = output->Deliver(block.buffer);
   } else if (status == S_FALSE) {
-    result = output_->DeliverEndOfStream();
+    result = output->DeliverEndOfStream();
   }
   // Even when nothing could be delivered, the pass's reference must not leak.
   if (release) {
@@ -135,7 +138,7 @@ HRESULT EffectFilter::EndOfStream() {
     silence_.Begin();
     silence_.Record(block, outAlign);
     silence_.Finish(block);
-    const HRESULT delivered = PassOn(block, status, false);
+    const HRESULT delivered = PassOn(output_, block, status, false);
     position_ += block.frames;
     if (FAILED(delivered)) {
       failure = delivered;

@@ -8,6 +8,7 @@
 #include "host/plugin_catalog.h"
 #include "host/plugin_module.h"
 #include "platform/host_interfaces.h"
+#include "platform/instrument_interfaces.h"
 #include "platform/registry.h"
 #include "platform/task_memory.h"
 
@@ -24,6 +25,50 @@ std::string LibraryPath(const std::string& name) {
   const fs::path library = fs::path(folder) / (name + ".so");
   if (folder.empty() || !fs::exists(library)) throw HostError(kExitBadInput, name + ": no such library in the build");
   return library.string();
+}
+
+// The output pins by name, in the filter's order.
+std::string OutputNames(IBaseFilter* filter) {
+  std::string names;
+  ComPtr<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.Put())) || !pins) return names;
+  ComPtr<IPin> pin;
+  ULONG fetched = 0;
+  while (pins->Next(1, pin.Put(), &fetched) == S_OK && fetched == 1) {
+    PIN_INFO info{};
+    if (FAILED(pin->QueryPinInfo(&info))) continue;
+    if (info.pFilter) info.pFilter->Release();
+    if (info.dir != PINDIR_OUTPUT) continue;
+    std::string name;
+    for (const char16_t* c = info.achName; *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return names;
+}
+
+// The instrument's name and its name lists, for plug-ins played from MIDI.
+void ShowInstrumentNames(IBaseFilter* filter) {
+  ComPtr<IInstrumentInput> input = ComPtr<IBaseFilter>(filter).As<IInstrumentInput>(IID_IInstrumentInput);
+  ComPtr<IInstrumentNames> names;
+  if (!input || FAILED(input->GetNames(0, names.Put())) || !names) return;
+  char name[256] = {};
+  if (SUCCEEDED(names->GetName(name, sizeof name))) std::printf("  instrument     %s (played from MIDI)\n", name);
+  ComPtr<INameList> lists[5];
+  names->GetPatchNames(0, lists[0].Put());
+  names->GetNoteNames(0, 0, lists[1].Put());
+  names->GetControllerNames(lists[2].Put());
+  names->GetRpnNames(lists[3].Put());
+  names->GetNrpnNames(lists[4].Put());
+  for (const ComPtr<INameList>& list : lists) {
+    if (!list) continue;
+    char title[256] = {};
+    std::int32_t capacity = 0;
+    std::int32_t named = 0;
+    list->GetTitle(title, sizeof title);
+    list->GetCapacity(&capacity);
+    list->GetNamedCount(&named);
+    std::printf("  name list      %s: %d slots, %d named\n", title, capacity, named);
+  }
 }
 
 const char* TypeName(std::int32_t type) {
@@ -84,6 +129,8 @@ int ShowInfo(const std::string& name) {
     for (ULONG k = 0; k < list.cElems; ++k) std::printf("  page class     %s\n", FormatGuid(list.pElems[k]).c_str());
     CoTaskMemFree(list.pElems);
   }
+  std::printf("  outputs        %s\n", OutputNames(plugin.filter.Get()).c_str());
+  ShowInstrumentNames(plugin.filter.Get());
   const auto& published = plugin.params->Published();
   std::printf("  parameters     %zu published, %u slots\n\n", published.size(), plugin.params->SlotCount());
   std::printf("  %5s  %-16s %-12s %-22s %-10s %-6s %s\n", "index", "label", "type", "range", "default", "unit", "values");

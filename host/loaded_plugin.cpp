@@ -16,6 +16,18 @@ LoadedPlugin::~LoadedPlugin() {
   filter.Reset();
 }
 
+IPin* LoadedPlugin::FirstOutput() const {
+  ComPtr<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.Put())) || !pins) return nullptr;
+  for (;;) {
+    ComPtr<IPin> pin;
+    ULONG fetched = 0;
+    if (pins->Next(1, pin.Put(), &fetched) != S_OK || fetched != 1) return nullptr;
+    PIN_DIRECTION direction = PINDIR_INPUT;
+    if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT) return pin.Get();
+  }
+}
+
 IPin* LoadedPlugin::FindPin(const char16_t* name) const {
   IPin* pin = nullptr;
   if (FAILED(filter->FindPin(name, &pin))) return nullptr;

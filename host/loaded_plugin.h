@@ -18,6 +18,10 @@ struct LoadedPlugin {
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
   IPin* FindPin(const char16_t* name) const;
+  // The input pin, and the first output ("Output", or the first of an instrument's list);
+  // borrowed from the filter, none when it has no such pin.
+  IPin* Input() const { return FindPin(u"Input"); }
+  IPin* FirstOutput() const;
 
   PluginEntry entry;
   std::unique_ptr<PluginModule> module;  // outlives every object below

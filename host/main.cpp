@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   renderCommand->add_option("--save-preset", render.savePreset, "where to save the first plug-in's settings");
   renderCommand->add_option("--block", render.block, "frames per media sample (default 1024)");
   renderCommand->add_option("--tempo", render.tempo, "the host's tempo in BPM, for plug-ins that follow it (default 120)");
+  renderCommand->add_option("--midi", render.midi,
+                            "a Standard MIDI File: its notes to the MIDI-driven plug-ins, its tempo events as the host's tempo map");
 
   std::string demoFolder = "demo-out";
   CLI::App* demoCommand = app.add_subcommand("demo", "built-in material through every plug-in");

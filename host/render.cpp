@@ -16,6 +16,8 @@
 #include "host/host_filters.h"
 #include "host/host_timing.h"
 #include "host/loaded_plugin.h"
+#include "host/midi_file.h"
+#include "host/midi_schedule.h"
 #include "host/tempo_map.h"
 #include "platform/filter_graph.h"
 #include "platform/instrument_interfaces.h"
@@ -122,6 +124,8 @@ RenderReport Render(const RenderOptions& options) {
   }
   std::vector<std::uint8_t> preset;
   if (!options.preset.empty()) preset = ReadBytes(options.preset);
+  MidiFileSong song;
+  if (!options.midi.empty()) song = ReadMidiFile(options.midi);
 
   RenderGraph chain;
   if (!chain.graph) throw HostError(kExitProcessing, "render: out of memory");
@@ -147,7 +151,7 @@ RenderReport Render(const RenderOptions& options) {
           "refused the audio (" + std::to_string(info.sampleRate) + " Hz, " + std::to_string(info.channels) +
               (info.channels == 1 ? " channel" : " channels") + ", 32-bit float)",
           kExitBadInput);
-    upstream = plugin->FindPin(u"Output");
+    upstream = plugin->FirstOutput();
   }
   Check(upstream->Connect(chain.sink->Input(), nullptr), chain.plugins.back()->entry.displayName,
         "its output could not be connected to the host", kExitBadInput);
@@ -179,10 +183,15 @@ RenderReport Render(const RenderOptions& options) {
     }
   }
 
-  // The host's musical time: a constant tempo over the stream's frames.
+  // The host's musical time: the MIDI file's tempo events, else a constant tempo.
   InstrumentLinks links;
-  const auto timing = ComPtr<HostTiming>::Adopt(
-      HostTiming::Create(std::make_shared<ConstantTempoMap>(options.tempo), static_cast<std::int32_t>(info.sampleRate)));
+  std::shared_ptr<const TempoMap> tempoMap;
+  if (options.midi.empty()) {
+    tempoMap = std::make_shared<ConstantTempoMap>(options.tempo);
+  } else {
+    tempoMap = std::make_shared<SteppedTempoMap>(options.tempo, song.tempoChanges);
+  }
+  const auto timing = ComPtr<HostTiming>::Adopt(HostTiming::Create(tempoMap, static_cast<std::int32_t>(info.sampleRate)));
   if (!timing) throw HostError(kExitProcessing, "render: out of memory");
   for (const auto& plugin : chain.plugins) {
     ComPtr<IInstrumentInput> input = plugin->filter.As<IInstrumentInput>(IID_IInstrumentInput);
@@ -193,6 +202,7 @@ RenderReport Render(const RenderOptions& options) {
     links.inputs.push_back(input);
     Check(input->ResetTransport(0), plugin->entry.displayName, "refused the transport reset");
   }
+  MidiSchedule notes(song, *timing);
 
   const WAVEFORMATEX* outFormat = chain.sink->Format();
   if (!writer.Open(options.output, outFormat->nSamplesPerSec, outFormat->nChannels, &error)) {
@@ -209,6 +219,12 @@ RenderReport Render(const RenderOptions& options) {
     std::int64_t frame = 0;
     auto lastShown = std::chrono::steady_clock::now();
     for (;;) {
+      // Every note of the coming buffer reaches the plug-ins before the buffer does.
+      const HRESULT sent = notes.Send(frame, frame + options.block, links.inputs);
+      if (FAILED(sent)) {
+        streamStatus = sent;
+        break;
+      }
       std::int64_t read = 0;
       const HRESULT hr = chain.source->DeliverNext(
           [&](float* samples, std::int64_t frames) { return read = reader.Read(samples, frames); }, frame, frame == 0);

@@ -16,8 +16,10 @@ struct RenderOptions {
   std::string preset;      // loaded into the first plug-in
   std::string savePreset;  // saved from the first plug-in
   int block = 1024;
-  // The host's tempo, offered to plug-ins that follow the host's musical time.
+  // The host's tempo, offered to plug-ins that follow the host's musical time (before the
+  // first tempo event of the MIDI file, or throughout).
   double tempo = 120.0;
+  std::string midi;  // a Standard MIDI File whose notes the MIDI-driven plug-ins play
   bool progress = false;   // show progress on the terminal
 };
 

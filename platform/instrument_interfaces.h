@@ -3,6 +3,7 @@
 // transport, and hands over event lists. The lists are the host's objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/unknown.h"
@@ -15,15 +16,43 @@ inline constexpr IID IID_IInstrumentNames = MakeGuid("{2AC171DF-81E3-496C-BA7A-9
 inline constexpr IID IID_INameList = MakeGuid("{BADA6CF9-77A5-4F48-B6FA-66154E4B163B}");
 inline constexpr IID IID_INameListAlias = MakeGuid("{857F3281-02A9-11D2-A8E0-0000A0090B97}");
 
-// One event as a host hands it over in a timed list (the host fills the first 20 bytes;
-// the rest is the receiving layer's).
+// One MIDI event, packed with 1-byte alignment. A host hands events over in a timed list
+// and fills the first 20 bytes (through `reserved`); the rest is the receiving layer's. On
+// this 64-bit platform the voice field is pointer-sized, so the record is 44 bytes.
 #pragma pack(push, 1)
 struct MidiEvent {
-  std::int32_t hostTime;
-  std::uint8_t bytes[36];
+  std::int32_t hostTime;       // host musical-time units, as delivered
+  std::uint8_t byte4;          // 0 for notes; for type 11 the flag bits to set
+  std::uint8_t channel;        // 0..15; for type 11 the flag mask
+  std::int32_t type;           // 0 note, 11 source-flag update, others queued unread
+  std::uint8_t key;            // 0..127
+  std::uint8_t velocity;       // 0..127
+  std::uint8_t releaseVelocity;
+  // Host time units: -1 an open note, 0 a note-off (or a released note), > 0 a length.
+  std::int32_t duration;
+  std::uint8_t reserved[3];
+  std::int32_t sourceTag;      // the tag of the list the event came in
+  std::int64_t sampleTime;     // frames on the receiving layer's MIDI clock
+  void* voice;                 // the effect's voice state, none until a note starts
+  std::int32_t origin;         // 1 live message list, 2 timed event list
 };
 #pragma pack(pop)
-static_assert(sizeof(MidiEvent) == 40);
+static_assert(offsetof(MidiEvent, duration) == 13);
+static_assert(offsetof(MidiEvent, sourceTag) == 20);
+static_assert(offsetof(MidiEvent, sampleTime) == 24);
+static_assert(offsetof(MidiEvent, voice) == 32);
+static_assert(sizeof(MidiEvent) == 36 + sizeof(void*));
+
+// The bytes of a MidiEvent a host fills in a timed list.
+inline constexpr std::size_t kHostEventBytes = 20;
+
+// A per-source filter command: command 0 forced channel, 1 flags, 2..5 offsets.
+struct FilterCommand {
+  std::int32_t command;
+  std::int32_t sourceTag;
+  std::uint8_t value;
+  std::uint8_t mask;
+};
 
 // A live message: its host time and a short MIDI message, status in the low byte.
 struct LiveMessage {
@@ -76,4 +105,54 @@ struct IInstrumentInput : IUnknown {
 
  protected:
   ~IInstrumentInput() = default;
+};
+
+// Per-source filtering of the events a host sends (both identifiers, one object).
+struct IInstrumentFilter : IUnknown {
+  virtual HRESULT ApplyFilterCommand(const FilterCommand* command) = 0;
+
+ protected:
+  ~IInstrumentFilter() = default;
+};
+
+// A slot in which the host keeps an object of its own; the plug-in never calls it.
+struct IInstrumentHostLink : IUnknown {
+  virtual HRESULT Set(IUnknown* object) = 0;
+  virtual HRESULT Get(IUnknown** object) = 0;
+
+ protected:
+  ~IInstrumentHostLink() = default;
+};
+
+// Where a name list's walk stands: null at the end.
+using NamePosition = void*;
+
+// One list of names by index (patches, notes, controllers, RPNs, NRPNs).
+struct INameList : IUnknown {
+  virtual HRESULT GetTitle(char* buffer, std::int32_t length) = 0;
+  virtual HRESULT GetCapacity(std::int32_t* capacity) = 0;
+  virtual HRESULT GetNameAt(std::int32_t index, char* buffer, std::int32_t length) = 0;
+  virtual HRESULT GetNamedCount(std::int32_t* count) = 0;
+  virtual HRESULT GetFirstPosition(NamePosition* position) = 0;
+  virtual HRESULT GetNextName(NamePosition* position, std::int32_t* index, char* buffer, std::int32_t length) = 0;
+  virtual HRESULT FindName(std::int32_t index, char* buffer, std::int32_t length) = 0;
+
+ protected:
+  ~INameList() = default;
+};
+
+// An instrument's name and its name lists.
+struct IInstrumentNames : IUnknown {
+  virtual HRESULT GetName(char* buffer, std::uint32_t size) = 0;
+  virtual HRESULT GetBanks(std::int32_t** banks, std::int32_t* count) = 0;
+  virtual HRESULT ProbePatch(std::int32_t bank, std::int32_t patch) = 0;
+  virtual HRESULT ValidatePatch(std::int32_t bank, std::int32_t patch) = 0;
+  virtual HRESULT GetPatchNames(std::int32_t bank, INameList** names) = 0;
+  virtual HRESULT GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) = 0;
+  virtual HRESULT GetControllerNames(INameList** names) = 0;
+  virtual HRESULT GetRpnNames(INameList** names) = 0;
+  virtual HRESULT GetNrpnNames(INameList** names) = 0;
+
+ protected:
+  ~IInstrumentNames() = default;
 };

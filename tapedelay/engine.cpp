@@ -161,14 +161,15 @@ HRESULT TapeDelay::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
 }
 
 void TapeDelay::FollowHostTempo() {
-  if (!tempoMap_ || std::trunc(Param(tapedelay::kTempoSync)) != static_cast<float>(tapedelay::TempoMode::kHost)) {
+  IHostTempoMap* tempoMap = host_.TempoMap();
+  if (!tempoMap || std::trunc(Param(tapedelay::kTempoSync)) != static_cast<float>(tapedelay::TempoMode::kHost)) {
     return;
   }
   // Looked up at the last transport reset or loop, not at the running position.
   std::int32_t unused = 0;
   std::int32_t tempo = 0;
-  const std::int32_t query = tempoMap_->TempoAt(FramesToTicks(basePosition_), &unused, &tempo);
-  tempoMap_->ReleaseTempoQuery(query);
+  const std::int32_t query = tempoMap->TempoAt(FramesToTicks(basePosition_), &unused, &tempo);
+  tempoMap->ReleaseTempoQuery(query);
   // A tempo of 0 or below has no beat: it is not applied (nor remembered).
   if (tempo == lastHostTempo_ || tempo <= 0) return;
   lastHostTempo_ = tempo;
@@ -181,47 +182,20 @@ void TapeDelay::FollowHostTempo() {
   engine.EndEdit(&index, 1);
 }
 
-std::int64_t TapeDelay::TicksToFrames(std::int32_t ticks) {
-  if (converter_) {
-    HostTime time{3, 0, ticks};
-    converter_->ConvertTime(&time, 2);
-    return time.value;
-  }
-  if (!tempoMap_) return 0;
-  const std::int64_t milliseconds = tempoMap_->TicksToMilliseconds(ticks);
-  return milliseconds * InputFormat().nSamplesPerSec / 1000;
-}
+std::int64_t TapeDelay::TicksToFrames(std::int32_t ticks) { return host_.ToSamples(ticks, InputFormat().nSamplesPerSec); }
 
 std::int32_t TapeDelay::FramesToTicks(std::int64_t frames) {
-  if (converter_) {
-    HostTime time{2, 0, frames};
-    converter_->ConvertTime(&time, 3);
-    return static_cast<std::int32_t>(time.value);
-  }
-  const std::int64_t fs = InputFormat().nSamplesPerSec;
-  if (!tempoMap_ || fs <= 0) return 0;
-  return tempoMap_->MillisecondsToTicks(static_cast<std::int32_t>(frames * 1000 / fs));
+  return host_.ToHostTime(frames, InputFormat().nSamplesPerSec);
 }
 
 HRESULT TapeDelay::Connect(IUnknown* host) {
   FilterLockGuard guard(Lock());
-  // The caller's reference is ours to drop, whatever happens.
-  const auto owned = ComPtr<IUnknown>::Adopt(host);
-  if (!host) return E_POINTER;
-  if (connected_) return E_UNEXPECTED;
-  ComPtr<IHostTempoMap> map;
-  if (const HRESULT hr = host->QueryInterface(IID_IHostTempoMap, map.PutVoid()); FAILED(hr)) return hr;
-  tempoMap_ = std::move(map);
-  host->QueryInterface(IID_IHostTimeConverter, converter_.PutVoid());  // optional
-  connected_ = true;
-  return S_OK;
+  return host_.Connect(host);
 }
 
 HRESULT TapeDelay::Disconnect() {
   FilterLockGuard guard(Lock());
-  tempoMap_.Reset();
-  converter_.Reset();
-  connected_ = false;
+  host_.Disconnect();
   return S_OK;
 }
 

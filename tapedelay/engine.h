@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/effect_filter.h"
+#include "framework/host_link.h"
 #include "platform/instrument_interfaces.h"
 #include "tapedelay/delay_line.h"
 #include "tapedelay/tape_character.h"
@@ -56,7 +57,7 @@ class TapeDelay final : public EffectFilter, public IInstrumentInput {
   float OutputEnergy() const { return energy_; }
   std::int32_t LastHostTempo() const { return lastHostTempo_; }
   std::int64_t BasePosition() const { return basePosition_; }
-  bool Connected() const { return connected_; }
+  bool Connected() const { return host_.Connected(); }
 
  private:
   // Feeds the host's tempo into Tempo when TempoSync is Host and it changed.
@@ -74,8 +75,6 @@ class TapeDelay final : public EffectFilter, public IInstrumentInput {
   std::int32_t ring_ = 0;  // the wear cascade's ring index, 0 .. 7, shared by both channels
   DelayLine lines_[2];
 
-  ComPtr<IHostTempoMap> tempoMap_;
-  ComPtr<IHostTimeConverter> converter_;
-  bool connected_ = false;
+  HostLink host_;
   std::int64_t basePosition_ = 0;  // where the host tempo is looked up, frames
 };

@@ -10,7 +10,7 @@ PluginRig::PluginRig(const PluginEntry& entry, std::uint32_t rate, std::int32_t 
   source_ = ComPtr<TestSource>::Adopt(new TestSource(format, maxBlock));
   sink_ = ComPtr<TestSink>::Adopt(new TestSink());
   connected_ = SUCCEEDED(source_->Output()->Connect(plugin_.FindPin(u"Input"), &MediaType::Audio(format).Get())) &&
-               SUCCEEDED(plugin_.FindPin(u"Output")->Connect(sink_->Input(), nullptr));
+               SUCCEEDED(plugin_.FirstOutput()->Connect(sink_->Input(), nullptr));
   Start();
 }
 
