@@ -135,13 +135,15 @@ HRESULT InstrumentBase::ScheduleWindow(std::int32_t frames) {
   HRESULT failure = S_OK;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < pending_.size(); ++i) {
-    MidiEvent event = pending_[i];
     // Events outside the window stay, in order; one already behind the clock stays until a
     // flush or a transport reset.
-    if (FAILED(failure) || event.sampleTime < start || event.sampleTime >= end) {
-      pending_[kept++] = event;
+    const std::int64_t time = pending_[i].sampleTime;
+    if (FAILED(failure) || time < start || time >= end) {
+      if (kept != i) pending_[kept] = pending_[i];
+      ++kept;
       continue;
     }
+    MidiEvent event = pending_[i];
     instrument::SourceFilter* filter = sources_.Find(event.sourceTag);
     if (filter && event.type == kSourceFlagsEvent) {
       filter->flags = static_cast<std::uint8_t>((filter->flags & ~event.channel) | event.byte4);
@@ -212,7 +214,9 @@ HRESULT InstrumentBase::RetireEvents(bool force) {
         keep = expired != S_OK;
       }
     }
-    if (keep) active_[kept++] = event;
+    if (!keep) continue;
+    if (kept != i) active_[kept] = event;
+    ++kept;
   }
   active_.resize(kept);
   return result;
