@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/frame_counters.h"
 #include "bench/targets.h"
 #include "tests/support/collecting_output.h"
 #include "tests/support/instrument_rig.h"
@@ -37,12 +38,6 @@ struct SoundingRig {
   HRESULT status = E_FAIL;
 };
 
-void ReportFrames(benchmark::State& state) {
-  const auto frames = static_cast<double>(state.iterations()) * kFrames;
-  state.SetItemsProcessed(state.iterations() * kFrames);
-  state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // The instrument's Process on the whole buffer into a separate output, as the pass hands it.
 void BM_InstrumentProcessDirect(benchmark::State& state) {
   SoundingRig sounding;
@@ -59,7 +54,7 @@ void BM_InstrumentProcessDirect(benchmark::State& state) {
     benchmark::ClobberMemory();
     position += kFrames;
   }
-  ReportFrames(state);
+  ReportFrames(state, kFrames);
 }
 
 void BM_InstrumentReceive(benchmark::State& state) {
@@ -71,7 +66,7 @@ void BM_InstrumentReceive(benchmark::State& state) {
     benchmark::DoNotOptimize(hr);
     benchmark::ClobberMemory();
   }
-  ReportFrames(state);
+  ReportFrames(state, kFrames);
   if (sounding.rig.Sink().buffers - buffersBefore != state.iterations()) state.SkipWithError("a buffer was not delivered");
   if (sounding.rig.Effect().ActiveEvents().size() != 8) state.SkipWithError("the notes did not all sound");
 }

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/frame_counters.h"
 #include "bench/targets.h"
 #include "tests/support/collecting_output.h"
 #include "tests/support/gain_effect.h"
@@ -74,14 +75,6 @@ struct GainRig {
   HRESULT status = E_FAIL;
 };
 
-// Frames are the items, and "frame" shows the time per frame directly (an inverted rate).
-void ReportFrames(benchmark::State& state) {
-  const auto frames = static_cast<double>(state.iterations()) * kFrames;
-  state.SetItemsProcessed(state.iterations() * kFrames);
-  state.counters["frame"] =
-      benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // The effect's own processing on the whole buffer, in place, without the pass around it.
 void BM_GainProcessDirect(benchmark::State& state) {
   GainRig rig;
@@ -99,7 +92,7 @@ void BM_GainProcessDirect(benchmark::State& state) {
     benchmark::ClobberMemory();
     position += kFrames;
   }
-  ReportFrames(state);
+  ReportFrames(state, kFrames);
   if (!rig.Intact()) state.SkipWithError("the buffer drifted from its input");
 }
 
@@ -118,7 +111,7 @@ void RunPass(benchmark::State& state, GainRig& rig) {
     benchmark::DoNotOptimize(hr);
     benchmark::ClobberMemory();
   }
-  ReportFrames(state);
+  ReportFrames(state, kFrames);
   if (rig.output.deliveryCount - delivered != state.iterations()) {
     state.SkipWithError("a buffer was not delivered");
   } else if (!rig.Intact()) {

@@ -12,6 +12,30 @@ constexpr std::uint32_t kNoteOn = 0x90;
 
 std::uint8_t ClampMidi(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 127)); }
 
+// A list item the intake passes over: the list's status stays as it was.
+constexpr HRESULT kSkipped = MakeStatus(0x7FFFFFFF);
+
+// A host's list, item by item: no list, no host connection and the list's own failures are
+// answered as statuses; `take` answers each item. The last item's answer (or the count's
+// status for an empty list) is the list's.
+template <class Item, class List, class Take>
+HRESULT ReadHostList(List* list, bool connected, Take take) {
+  if (!list) return E_POINTER;
+  if (!connected) return E_UNEXPECTED;
+  std::int32_t count = 0;
+  HRESULT result = list->GetCount(&count);
+  if (FAILED(result)) return result;
+  for (std::int32_t i = 0; i < count; ++i) {
+    Item item{};
+    if (const HRESULT hr = list->GetItem(i, &item); FAILED(hr)) return hr;
+    const HRESULT taken = take(item);
+    if (taken == kSkipped) continue;
+    if (FAILED(taken)) return taken;
+    result = taken;
+  }
+  return result;
+}
+
 // A note-off record, as opposed to a note released earlier that still holds its voice.
 bool IsNoteOff(const MidiEvent& event) {
   return event.type == InstrumentBase::kNoteEvent && event.duration == 0 && !event.voice;
@@ -80,39 +104,23 @@ HRESULT InstrumentBase::Take(MidiEvent& event, std::int32_t sourceTag, std::int3
 
 HRESULT InstrumentBase::AddTimedEvents(std::int32_t, std::int32_t, std::int32_t sourceTag, ITimedEventList* events) {
   FilterLockGuard guard(Lock());
-  if (!events) return E_POINTER;
-  if (!host_.Connected()) return E_UNEXPECTED;
-  std::int32_t count = 0;
-  HRESULT result = events->GetCount(&count);
-  if (FAILED(result)) return result;
-  for (std::int32_t i = 0; i < count; ++i) {
-    MidiEvent event{};
-    if (const HRESULT hr = events->GetItem(i, &event); FAILED(hr)) return hr;
+  return ReadHostList<MidiEvent>(events, host_.Connected(), [&](MidiEvent& event) -> HRESULT {
     // Only the host's bytes are taken; the layer fills the rest.
     std::memset(reinterpret_cast<std::uint8_t*>(&event) + kHostEventBytes, 0, sizeof event - kHostEventBytes);
     event.sampleTime = ToSamples(event.hostTime) + loopOffset_ - clockBase_;
-    result = Take(event, sourceTag, kTimedOrigin);
-    if (FAILED(result)) return result;
-  }
-  return result;
+    return Take(event, sourceTag, kTimedOrigin);
+  });
 }
 
 HRESULT InstrumentBase::AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) {
   FilterLockGuard guard(Lock());
-  if (!messages) return E_POINTER;
-  if (!host_.Connected()) return E_UNEXPECTED;
-  std::int32_t count = 0;
-  HRESULT result = messages->GetCount(&count);
-  if (FAILED(result)) return result;
-  for (std::int32_t i = 0; i < count; ++i) {
-    LiveMessage message{};
-    if (const HRESULT hr = messages->GetItem(i, &message); FAILED(hr)) return hr;
+  return ReadHostList<LiveMessage>(messages, host_.Connected(), [&](const LiveMessage& message) -> HRESULT {
     const std::uint32_t status = message.message & 0xFF;
     const std::uint32_t data1 = (message.message >> 8) & 0xFF;
     const std::uint32_t data2 = (message.message >> 16) & 0xFF;
     const bool noteOn = (status & 0xF0) == kNoteOn && data2 != 0;
     const bool noteOff = (status & 0xF0) == kNoteOff || ((status & 0xF0) == kNoteOn && data2 == 0);
-    if (!noteOn && !noteOff) continue;  // controllers, pitch bend and the rest are not ours
+    if (!noteOn && !noteOff) return kSkipped;  // controllers, pitch bend and the rest are not ours
     MidiEvent event{};
     event.hostTime = message.hostTime;
     event.channel = static_cast<std::uint8_t>(status & 0x0F);
@@ -123,10 +131,8 @@ HRESULT InstrumentBase::AddLiveMessages(std::int32_t sourceTag, ILiveMessageList
     event.duration = noteOn ? -1 : 0;
     // A live event takes effect at the start of the next window, whatever its host time.
     event.sampleTime = midiPosition_;
-    result = Take(event, sourceTag, kLiveOrigin);
-    if (FAILED(result)) return result;
-  }
-  return result;
+    return Take(event, sourceTag, kLiveOrigin);
+  });
 }
 
 HRESULT InstrumentBase::ScheduleWindow(std::int32_t frames) {
