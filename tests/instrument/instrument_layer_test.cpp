@@ -91,6 +91,29 @@ TEST(InstrumentConnection, RefusesAHostWithoutTempoMapAndStillReleasesIt) {
   EXPECT_EQ(rig.Effect().AddLiveMessages(0, nullptr), E_POINTER);
 }
 
+TEST(InstrumentConnection, AListThatFailsMidwayKeepsWhatCameBefore) {
+  // A host list whose second item cannot be read.
+  struct FailingList final : ITimedEventList {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetCount(std::int32_t* count) override {
+      *count = 3;
+      return S_OK;
+    }
+    HRESULT GetItem(std::int32_t index, MidiEvent* item) override {
+      if (index == 1) return E_UNEXPECTED;
+      *item = TimedNote(10, 60, 64, 10);
+      return S_OK;
+    }
+  } list;
+  InstrumentRig rig;
+  EXPECT_EQ(rig.Effect().AddTimedEvents(0, 0, 0, &list), E_UNEXPECTED);
+  EXPECT_EQ(rig.Effect().PendingEvents().size(), 1u);
+  // An empty list answers the count's status.
+  EXPECT_EQ(rig.Timed({}), S_OK);
+}
+
 TEST(InstrumentScheduling, TimedNotesSoundExactlyTheirDurationAcrossBuffers) {
   for (const std::int32_t block : {64, 1000, 4096}) {
     SCOPED_TRACE(block);

@@ -88,6 +88,14 @@ TEST_F(MidiRender, ABadFileIsBadInputAndWritesNothing) {
   }
 }
 
+TEST_F(MidiRender, RegistersUnderTheInstrumentHostList) {
+  ASSERT_EQ(Run({"register", kInstrument}).exitCode, 0);
+  const RunResult list = Run({"list"});
+  EXPECT_NE(list.out.find("MfxSoftSynths\\{0E5E3F12-6C77-4B0A-9D0E-7A61C8E0B1A4}"), std::string::npos) << list.out;
+  ASSERT_EQ(Run({"unregister", kInstrument}).exitCode, 0);
+  EXPECT_EQ(Run({"list"}).out.find("MfxSoftSynths"), std::string::npos);
+}
+
 TEST_F(MidiRender, InfoShowsTheOutputsAndNameLists) {
   const RunResult run = Run({"info", kInstrument});
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
