@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/host_error.h"
+#include "host/same_text.h"
 #include "host/plugin_module.h"
 #include "platform/registry.h"
 
@@ -27,12 +28,6 @@ std::string QueryValue(const std::string& key, const char* name) {
 
 [[noreturn]] void RegistryFailure() {
   throw HostError(kExitBadInput, "registry: " + RegistryError());
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // Points the registry functions at another file for as long as it lives.

@@ -16,6 +16,8 @@ struct PluginEntry {
 
   // "VtEcho" for ".../VtEcho.so".
   std::string LibraryName() const;
+  // Played from MIDI, with outputs of its own (registered under the instruments' host list).
+  bool IsInstrument() const { return hostListKey == "MfxSoftSynths\\"; }
 };
 
 // Every plug-in in the registry's host lists. Throws HostError for a malformed registry.

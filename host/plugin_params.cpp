@@ -1,13 +1,24 @@
 #include "host/plugin_params.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
 #include "host/host_error.h"
+#include "host/same_text.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 #include "platform/task_memory.h"
+
+namespace {
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+}  // namespace
 
 std::string Narrow(const char16_t* text) {
   std::string out;
@@ -76,12 +87,7 @@ PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginNam
 
 DWORD PluginParams::Resolve(const std::string& name) const {
   for (const ParamDescription& description : published_) {
-    const std::string label = description.Label();
-    if (label.size() == name.size() &&
-        std::equal(label.begin(), label.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); })) {
-      return description.index;
-    }
+    if (SameText(description.Label(), name)) return description.index;
   }
   DWORD index = 0;
   const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), index);
@@ -93,13 +99,68 @@ DWORD PluginParams::Resolve(const std::string& name) const {
   throw HostError(kExitBadInput, pluginName_ + ": unknown parameter \"" + name + "\"");
 }
 
+
+const ParamDescription* PluginParams::Find(DWORD index) const {
+  for (const ParamDescription& description : published_) {
+    if (description.index == index) return &description;
+  }
+  return nullptr;
+}
+
+float PluginParams::ParseValue(DWORD index, const std::string& text, const std::string& what) const {
+  const ParamDescription* param = Find(index);
+  if (param && param->info.type == MPT_ENUM) {
+    for (std::size_t k = 0; k < param->enumTexts.size(); ++k) {
+      if (SameText(param->enumTexts[k], text)) return param->info.min + static_cast<float>(k);
+    }
+  }
+  if (param && param->info.type == MPT_BOOL) {
+    for (const char* on : {"on", "true", "yes"}) {
+      if (SameText(text, on)) return 1;
+    }
+    for (const char* off : {"off", "false", "no"}) {
+      if (SameText(text, off)) return 0;
+    }
+  }
+  float value = 0;
+  try {
+    value = ParseHostValue(text, what);
+  } catch (const HostError&) {
+    std::string accepted;
+    if (param && param->info.type == MPT_ENUM) {
+      for (const std::string& name : param->enumTexts) accepted += (accepted.empty() ? "" : ", ") + name;
+      throw HostError(kExitBadInput, what + ": \"" + text + "\" is neither a number nor one of " + accepted);
+    }
+    if (param && param->info.type == MPT_BOOL) {
+      throw HostError(kExitBadInput, what + ": \"" + text + "\" is not a number, on/off or true/false");
+    }
+    throw;
+  }
+  CheckRange(index, value, what);
+  return value;
+}
+
+void PluginParams::CheckRange(DWORD index, float value, const std::string& what) const {
+  const ParamDescription* param = Find(index);
+  if (!param) return;  // unpublished slots take what the plug-in takes
+  if (!(value >= param->info.min && value <= param->info.max)) {
+    throw HostError(kExitBadInput, what + ": " + Number(value) + " is outside its range " + Number(param->info.min) +
+                                       " to " + Number(param->info.max));
+  }
+}
+
 void PluginParams::Set(DWORD index, float value, const std::string& name) const {
+  CheckRange(index, value, pluginName_ + ": " + name);
   if (const HRESULT hr = params_->SetParam(index, value); FAILED(hr)) {
     throw HostError(kExitBadInput, StatusMessage(pluginName_ + ": " + name, "the value was refused", hr));
   }
 }
 
 void PluginParams::AddEnvelope(DWORD index, const std::vector<EnvelopeSegment>& segments, const std::string& name) const {
+  for (const EnvelopeSegment& segment : segments) {
+    CheckRange(index, segment.startValue, pluginName_ + ": " + name);
+    CheckRange(index, segment.endValue, pluginName_ + ": " + name);
+  }
   const HRESULT hr = params_->AddEnvelope(index, static_cast<DWORD>(segments.size()), segments.data());
   if (FAILED(hr)) {
     throw HostError(kExitBadInput, StatusMessage(pluginName_ + ": " + name, "the envelope was refused", hr));

@@ -30,7 +30,17 @@ class PluginParams {
   // A label (as GetParamInfo gives it, case-insensitively) or a slot index; throws
   // HostError (exit 2) naming the parameter when there is no such one.
   DWORD Resolve(const std::string& name) const;
-  // SetParam with a host value; throws HostError on refusal.
+  // A host value for slot `index` from text: a number, and for a published enumeration one
+  // of its texts, for a switch on/off/true/false (all case-insensitive). A published
+  // parameter's value must lie in its range. Throws HostError (exit 2) naming `what`.
+  float ParseValue(DWORD index, const std::string& text, const std::string& what) const;
+  // Throws HostError (exit 2) when `value` lies outside a published parameter's range.
+  void CheckRange(DWORD index, float value, const std::string& what) const;
+  // The published parameter at `index`, or none for an unpublished slot.
+  const ParamDescription* Find(DWORD index) const;
+
+  // SetParam with a host value; throws HostError on refusal, and for a value outside a
+  // published parameter's range.
   void Set(DWORD index, float value, const std::string& name) const;
   void AddEnvelope(DWORD index, const std::vector<EnvelopeSegment>& segments, const std::string& name) const;
 

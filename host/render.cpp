@@ -4,9 +4,8 @@
 #include <xmmintrin.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "host/loaded_plugin.h"
 #include "host/midi_file.h"
 #include "host/midi_schedule.h"
+#include "host/preset_file.h"
 #include "host/tempo_map.h"
 #include "platform/filter_graph.h"
 #include "platform/instrument_interfaces.h"
@@ -39,28 +39,6 @@ std::pair<std::size_t, std::string> SplitTarget(const std::string& name, std::si
     throw HostError(kExitBadInput, name + ": there is no plug-in " + position + " in the chain");
   }
   return {index - 1, name.substr(colon + 1)};
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError(kExitBadInput, path + ": cannot read the preset file");
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytesAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      throw HostError(kExitBadInput, path + ": cannot write the preset file");
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw HostError(kExitBadInput, path + ": cannot write the preset file");
-  }
 }
 
 // The graph of one render: source, plug-ins, sink; torn down in the order a host does.
@@ -100,6 +78,44 @@ void Check(HRESULT hr, const std::string& what, const std::string& reason, int e
   if (FAILED(hr)) throw HostError(exitCode, StatusMessage(what, reason, hr));
 }
 
+// The name hosts know a class by, or its identifier when no plug-in found has it.
+std::string ClassName(const CLSID& clsid) {
+  try {
+    for (const PluginEntry& entry : BuildPlugins()) {
+      if (entry.filterClsid == clsid) return entry.displayName + " (" + FormatGuid(clsid) + ")";
+    }
+    for (const PluginEntry& entry : RegisteredPlugins()) {
+      if (entry.filterClsid == clsid) return entry.displayName + " (" + FormatGuid(clsid) + ")";
+    }
+  } catch (const HostError&) {
+    // A registry that cannot be read names nothing; the identifier still does.
+  }
+  return FormatGuid(clsid);
+}
+
+// Loads a preset into `plugin`: only a preset of its own class (or one that names none), and
+// only when every published value it leaves is a number within its range.
+void LoadPreset(LoadedPlugin& plugin, const PresetFile& preset, const std::string& path) {
+  if (preset.filterClsid && *preset.filterClsid != plugin.entry.filterClsid) {
+    throw HostError(kExitBadInput, path + ": a preset of " + ClassName(*preset.filterClsid) + ", not of " +
+                                       plugin.entry.displayName + " (" + FormatGuid(plugin.entry.filterClsid) + ")");
+  }
+  ComPtr<IPersistStream> persist = plugin.filter.As<IPersistStream>(IID_IPersistStream);
+  auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(preset.stream));
+  Check(persist ? persist->Load(stream.Get()) : E_NOINTERFACE, path, "not a valid preset for " + plugin.entry.displayName,
+        kExitBadInput);
+  for (const ParamDescription& param : plugin.params->Published()) {
+    float value = 0;
+    plugin.params->Params()->GetParam(param.index, &value);
+    try {
+      if (!std::isfinite(value)) throw HostError(kExitBadInput, param.Label() + ": not a number");
+      plugin.params->CheckRange(param.index, value, param.Label());
+    } catch (const HostError& failure) {
+      throw HostError(kExitBadInput, path + ": the preset leaves " + failure.what());
+    }
+  }
+}
+
 // The host's streaming thread, as audio hosts set theirs: denormals flushed to zero.
 void SetStreamingFloatMode() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 }  // namespace
@@ -122,8 +138,8 @@ RenderReport Render(const RenderOptions& options) {
   if (!options.automation.empty() && !ReadAutomationFile(options.automation, &envelopes, &error)) {
     throw HostError(kExitBadInput, error);
   }
-  std::vector<std::uint8_t> preset;
-  if (!options.preset.empty()) preset = ReadBytes(options.preset);
+  PresetFile preset;
+  if (!options.preset.empty()) preset = ReadPresetFile(options.preset);
   MidiFileSong song;
   if (!options.midi.empty()) song = ReadMidiFile(options.midi);
 
@@ -158,19 +174,14 @@ RenderReport Render(const RenderOptions& options) {
 
   // Settings before streaming: the preset, then each --set in order, then the envelopes.
   LoadedPlugin& first = *chain.plugins.front();
-  if (!preset.empty() || !options.preset.empty()) {
-    ComPtr<IPersistStream> persist = first.filter.As<IPersistStream>(IID_IPersistStream);
-    auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(preset));
-    Check(persist ? persist->Load(stream.Get()) : E_NOINTERFACE, options.preset,
-          "not a valid preset for " + first.entry.displayName, kExitBadInput);
-  }
+  if (!options.preset.empty()) LoadPreset(first, preset, options.preset);
   for (const std::string& assignment : options.sets) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) throw HostError(kExitBadInput, "--set " + assignment + ": expected NAME=VALUE");
     const auto [position, name] = SplitTarget(assignment.substr(0, equals), chain.plugins.size());
     const PluginParams& params = *chain.plugins[position]->params;
     const DWORD index = params.Resolve(name);
-    params.Set(index, ParseHostValue(assignment.substr(equals + 1), "--set " + name), name);
+    params.Set(index, params.ParseValue(index, assignment.substr(equals + 1), "--set " + name), name);
   }
   for (const AutomationEnvelope& envelope : envelopes) {
     try {
@@ -260,7 +271,7 @@ RenderReport Render(const RenderOptions& options) {
     auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
     Check(persist ? persist->Save(stream.Get(), 1) : E_NOINTERFACE, first.entry.displayName,
           "its settings could not be saved");
-    WriteBytesAtomically(options.savePreset, stream->Bytes());
+    WritePresetFile(options.savePreset, first.entry.filterClsid, stream->Bytes());
   }
   if (!writer.Commit(&error)) throw HostError(kExitProcessing, error);
   return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels};

@@ -108,7 +108,11 @@ TEST_P(Contract, SilentInputStaysSilentAndUntouched) {
   const std::vector<float> pattern = Noise(2048, 99);
   rig->Render(pattern, 512, true);
   EXPECT_EQ(rig->Sink().silentBuffers, rig->Sink().buffers) << entry.displayName;
-  EXPECT_TRUE(SameBits(rig->Sink().silentMemory, pattern)) << entry.displayName;
+  // In place, the buffer delivered is the host's own: its memory must still hold the input.
+  // An instrument delivers buffers of its own outputs, which hold nothing of the input.
+  if (!entry.IsInstrument()) {
+    EXPECT_TRUE(SameBits(rig->Sink().silentMemory, pattern)) << entry.displayName;
+  }
 }
 
 TEST_P(Contract, TheHostsBufferSizeDoesNotChangeTheResult) {

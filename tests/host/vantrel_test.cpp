@@ -129,6 +129,11 @@ std::string EncoderSettings(float enabled, float outputMode) {
   return bytes;
 }
 
+// A preset file as vantrel writes it: the encoder's class identifier, then its settings.
+std::string EncoderPreset(float enabled, float outputMode) {
+  return "{720ACFBB-A83B-42EF-B218-5F7F44BB8164}" + EncoderSettings(enabled, outputMode);
+}
+
 constexpr std::int64_t kFrames = 5000;
 
 std::uint32_t Little(const std::string& bytes, std::size_t at, int size) {
@@ -502,10 +507,10 @@ TEST_F(Vantrel, SavedDefaultsAreTheVersionFieldAndBothSlots) {
       Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--save-preset", "defaults.preset"});
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   const std::string saved = ReadBytes(Path("defaults.preset"));
-  EXPECT_EQ(saved.size(), 44u);
-  EXPECT_EQ(saved, EncoderSettings(1.0f, 0.0f));
+  EXPECT_EQ(saved.size(), 38u + 44u);
+  EXPECT_EQ(saved, EncoderPreset(1.0f, 0.0f));
   // Written by rename: nothing else appears beside it.
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"defaults.preset 44",
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"defaults.preset 82",
                                                  "in.wav " + std::to_string(fs::file_size(Path("in.wav"))),
                                                  "out.wav " + std::to_string(fs::file_size(Path("out.wav")))}));
 }
@@ -516,7 +521,7 @@ TEST_F(Vantrel, SavedSettingsComeBackThroughPreset) {
   const RunResult save = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "first.wav", "--set", "1=2",
                               "--save-preset", "side.preset"});
   ASSERT_EQ(save.exitCode, 0) << Describe(save);
-  EXPECT_EQ(ReadBytes(Path("side.preset")), EncoderSettings(1.0f, 2.0f));
+  EXPECT_EQ(ReadBytes(Path("side.preset")), EncoderPreset(1.0f, 2.0f));
 
   const Audio restored = Render({"VtEncoder", "-i", "in.wav", "-o", "out.wav", "--preset", "side.preset"});
   EXPECT_TRUE(SameBits(restored.samples, Encode(input, Keep::kSideOnly)));
@@ -530,12 +535,43 @@ TEST_F(Vantrel, SavedSettingsComeBackThroughPreset) {
 TEST_F(Vantrel, SavedBypassSurvivesAndSaveAfterLoadGivesTheSameBytes) {
   const std::vector<float> input = Material(kFrames);
   ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  // A preset written before presets carried their class still loads.
   WriteText("off.preset", EncoderSettings(0.0f, 1.0f));
   const RunResult run = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav", "--preset", "off.preset",
                              "--save-preset", "again.preset"});
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   EXPECT_TRUE(SameBits(ReadAudio("out.wav").samples, input));
-  EXPECT_EQ(ReadBytes(Path("again.preset")), EncoderSettings(0.0f, 1.0f));
+  EXPECT_EQ(ReadBytes(Path("again.preset")), EncoderPreset(0.0f, 1.0f));
+}
+
+TEST_F(Vantrel, PresetsAndValuesAreRefusedWithTheirReasons) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(kFrames)));
+  WriteText("drive.preset", "{00000000-0000-0000-0000-000000000001}" + EncoderSettings(1.0f, 0.0f));
+  std::filesystem::create_directory(Path("folder.preset"));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--preset", "drive.preset"},
+       "drive.preset: a preset of {00000000-0000-0000-0000-000000000001}, not of Vantrel L+R 2 M+S"},
+      {{"--preset", "folder.preset"}, "folder.preset: is a folder, not a preset file"},
+      {{"--preset", "none.preset"}, "none.preset: cannot read the preset file (No such file or directory)"},
+      {{"--set", "Enabled=2"}, "--set Enabled: 2 is outside its range 0 to 1"},
+      {{"--set", "Enabled=maybe"}, "\"maybe\" is not a number, on/off or true/false"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"render", "VtEncoder", "-i", "in.wav", "-o", "out.wav"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    fs::remove(Path("out.wav"));
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.exitCode, 2) << Describe(run);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
+  }
+  // Switches read on/off; an enumeration reads its texts.
+  const std::vector<float> input = Material(kFrames);
+  EXPECT_TRUE(SameBits(Render({"VtEncoder", "-i", "in.wav", "-o", "off.wav", "--set", "Enabled=off"}, "off.wav").samples,
+                       input));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -68,3 +68,34 @@ TEST_F(EchoRender, HostTempoSetsTheDelaysAndAutomationFollowsBitForBit) {
   EXPECT_LT(std::fabs(left(10000 + 29398)), 1e-6f);
   EXPECT_GT(std::fabs(left(10000 + 29399)), 0.01f);
 }
+
+// Enumerations take their texts as well as their numbers, in any case.
+TEST_F(EchoRender, EnumerationTextsNameTheirValues) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(20000)));
+  const Audio byNumber = Render({"VtEcho", "-i", "in.wav", "-o", "a.wav", "--set", "TempoSync=1", "--set", "FactorL=7"},
+                                "a.wav");
+  const Audio byText =
+      Render({"VtEcho", "-i", "in.wav", "-o", "b.wav", "--set", "TempoSync=manual", "--set", "FactorL=1/4"}, "b.wav");
+  EXPECT_TRUE(SameBits(byText.samples, byNumber.samples));
+  const RunResult run = Run({"render", "VtEcho", "-i", "in.wav", "-o", "c.wav", "--set", "TempoSync=Later"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("is neither a number nor one of Off, Manual, Host"), std::string::npos) << run.err;
+}
+
+// A preset that leaves a value a host could never set is refused, naming the parameter.
+TEST_F(EchoRender, APresetOutsideTheRangesIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(20000)));
+  std::string preset = "{E352BD57-DDEC-4009-938D-173056B09D01}";
+  for (char c : std::string("00000000000 ")) preset += {c, '\0'};
+  const std::int32_t count = 1;
+  const std::uint32_t index = 6;  // MixL, 0 to 100 %
+  const float value = 500.0f;
+  preset.append(reinterpret_cast<const char*>(&count), 4);
+  preset.append(reinterpret_cast<const char*>(&index), 4);
+  preset.append(reinterpret_cast<const char*>(&value), 4);
+  WriteText("loud.preset", preset);
+  const RunResult run = Run({"render", "VtEcho", "-i", "in.wav", "-o", "out.wav", "--preset", "loud.preset"});
+  EXPECT_EQ(run.exitCode, 2) << Describe(run);
+  EXPECT_NE(run.err.find("loud.preset: the preset leaves MixL: 500 is outside its range 0 to 100"), std::string::npos)
+      << run.err;
+}
