@@ -1,5 +1,6 @@
 #include "host/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,16 +16,15 @@
 namespace {
 namespace fs = std::filesystem;
 
-// A library named on the command line: a path, or a library of the build's plug-in folder.
+// A library named on the command line: a path, or a library of the plug-in folders.
 std::string LibraryPath(const std::string& name) {
   if (name.find('/') != std::string::npos || fs::path(name).extension() == ".so") {
     if (!fs::exists(name)) throw HostError(kExitBadInput, name + ": no such library");
     return fs::canonical(name).string();
   }
-  const std::string folder = BuildPluginFolder();
-  const fs::path library = fs::path(folder) / (name + ".so");
-  if (folder.empty() || !fs::exists(library)) throw HostError(kExitBadInput, name + ": no such library in the build");
-  return library.string();
+  const std::string library = FindLibraryInFolders(name);
+  if (library.empty()) throw HostError(kExitBadInput, name + ": no such library in the plug-in folders");
+  return library;
 }
 
 // The output pins by name, in the filter's order.
@@ -104,15 +104,23 @@ int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister
 }
 
 int ListPlugins() {
-  const std::vector<PluginEntry> plugins = RegisteredPlugins();
+  // The registered plug-ins, then those of the plug-in folders that are not registered.
+  std::vector<PluginEntry> plugins = RegisteredPlugins();
+  for (PluginEntry& found : FolderPlugins()) {
+    const bool known = std::any_of(plugins.begin(), plugins.end(), [&](const PluginEntry& entry) {
+      return entry.filterClsid == found.filterClsid && entry.libraryPath == found.libraryPath;
+    });
+    if (!known) plugins.push_back(std::move(found));
+  }
   if (plugins.empty()) {
-    std::printf("no plug-ins registered in %s\n", RegistryPath().c_str());
+    std::printf("no plug-ins registered in %s, and none in the plug-in folders\n", RegistryPath().c_str());
     return 0;
   }
-  std::printf("%-30s %-40s %-45s %s\n", "display name", "filter class", "library", "host list key");
+  std::printf("%-30s %-40s %-10s %-45s %s\n", "display name", "filter class", "registered", "library", "host list key");
   for (const PluginEntry& plugin : plugins) {
-    std::printf("%-30s %-40s %-45s %s%s\n", plugin.displayName.c_str(), FormatGuid(plugin.filterClsid).c_str(),
-                plugin.libraryPath.c_str(), plugin.hostListKey.c_str(), FormatGuid(plugin.filterClsid).c_str());
+    std::printf("%-30s %-40s %-10s %-45s %s%s\n", plugin.displayName.c_str(), FormatGuid(plugin.filterClsid).c_str(),
+                plugin.registered ? "yes" : "no", plugin.libraryPath.c_str(), plugin.hostListKey.c_str(),
+                FormatGuid(plugin.filterClsid).c_str());
   }
   return 0;
 }

@@ -75,7 +75,7 @@ int RunDemo(const std::string& folder) {
   std::string error;
   if (!WriteAudioFile(dry, kRate, 2, Material(), &error)) throw HostError(kExitBadInput, error);
 
-  std::vector<PluginEntry> plugins = BuildPlugins();
+  std::vector<PluginEntry> plugins = ScanFolder(BuildPluginFolder());
   if (plugins.empty()) plugins = RegisteredPlugins();
   if (plugins.empty()) throw HostError(kExitProcessing, "demo: no plug-ins found (build them with make, or register some)");
 

@@ -120,19 +120,59 @@ std::string BuildPluginFolder() {
   return fs::is_directory(folder) ? folder.string() : std::string();
 }
 
-std::vector<PluginEntry> BuildPlugins() {
+std::vector<std::string> PluginFolders() {
+  std::vector<std::string> folders;
+  auto add = [&](const std::string& folder) {
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error)) return;
+    const std::string canonical = fs::canonical(folder, error).string();
+    if (!error && std::find(folders.begin(), folders.end(), canonical) == folders.end()) folders.push_back(canonical);
+  };
+  add(BuildPluginFolder());
+  if (const char* path = std::getenv("VANTREL_PATH")) {
+    const std::string list = path;
+    for (std::size_t from = 0; from <= list.size();) {
+      const std::size_t colon = std::min(list.find(':', from), list.size());
+      add(list.substr(from, colon - from));
+      from = colon + 1;
+    }
+  }
+  return folders;
+}
+
+std::vector<PluginEntry> ScanFolder(const std::string& folder) {
   std::vector<PluginEntry> entries;
-  const std::string folder = BuildPluginFolder();
-  if (folder.empty()) return entries;
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) return entries;
   std::vector<fs::path> libraries;
-  for (const auto& file : fs::directory_iterator(folder)) {
+  for (const auto& file : fs::directory_iterator(folder, error)) {
     if (file.path().extension() == ".so") libraries.push_back(file.path());
   }
   std::sort(libraries.begin(), libraries.end());
   for (const fs::path& library : libraries) {
-    for (PluginEntry& entry : ScanLibrary(library.string())) entries.push_back(std::move(entry));
+    try {
+      for (PluginEntry& entry : ScanLibrary(library.string())) entries.push_back(std::move(entry));
+    } catch (const HostError&) {
+      // A library in a shared folder that is not ours is no plug-in: passed over.
+    }
   }
   return entries;
+}
+
+std::vector<PluginEntry> FolderPlugins() {
+  std::vector<PluginEntry> entries;
+  for (const std::string& folder : PluginFolders()) {
+    for (PluginEntry& entry : ScanFolder(folder)) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string FindLibraryInFolders(const std::string& name) {
+  for (const std::string& folder : PluginFolders()) {
+    const fs::path library = fs::path(folder) / (name + ".so");
+    if (fs::exists(library)) return library.string();
+  }
+  return {};
 }
 
 PluginEntry FindPlugin(const std::string& name) {
@@ -149,16 +189,12 @@ PluginEntry FindPlugin(const std::string& name) {
   for (const PluginEntry& entry : RegisteredPlugins()) {
     if (matches(entry) && fs::exists(entry.libraryPath)) return entry;
   }
-  const std::string folder = BuildPluginFolder();
-  if (!folder.empty()) {
-    const fs::path library = fs::path(folder) / (name + ".so");
-    if (fs::exists(library)) {
-      std::vector<PluginEntry> entries = ScanLibrary(library.string());
-      if (!entries.empty()) return entries.front();
-    }
-    for (const PluginEntry& entry : BuildPlugins()) {
-      if (matches(entry)) return entry;
-    }
+  if (const std::string library = FindLibraryInFolders(name); !library.empty()) {
+    std::vector<PluginEntry> entries = ScanLibrary(library);
+    if (!entries.empty()) return entries.front();
   }
-  throw HostError(kExitBadInput, name + ": unknown plug-in (not registered, and not in the build's plug-in folder)");
+  for (const PluginEntry& entry : FolderPlugins()) {
+    if (matches(entry)) return entry;
+  }
+  throw HostError(kExitBadInput, name + ": unknown plug-in (not registered, and not in the plug-in folders: the build's and $VANTREL_PATH)");
 }

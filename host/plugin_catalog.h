@@ -27,8 +27,16 @@ std::vector<PluginEntry> RegisteredPlugins();
 std::vector<PluginEntry> ScanLibrary(const std::string& path);
 // The plug-in folder of the build this host belongs to ("" when there is none).
 std::string BuildPluginFolder();
-// The libraries in the build's plug-in folder, each scanned.
-std::vector<PluginEntry> BuildPlugins();
+// Where plug-ins are looked for: the build's folder, then each folder of $VANTREL_PATH
+// (colon-separated, as LV2_PATH), existing ones only, each once.
+std::vector<std::string> PluginFolders();
+// The plug-in libraries of one folder, each scanned, by file name; other libraries are
+// passed over.
+std::vector<PluginEntry> ScanFolder(const std::string& folder);
+// The libraries of the plug-in folders, each scanned, in folder order.
+std::vector<PluginEntry> FolderPlugins();
+// The library `name` + ".so" in the first plug-in folder that holds one, or "".
+std::string FindLibraryInFolders(const std::string& name);
 // A library path, a library name ("VtEcho") or a display name: the registry first, then
-// the build's plug-in folder. Throws HostError (exit 2) naming `name` when nothing matches.
+// the plug-in folders. Throws HostError (exit 2) naming `name` when nothing matches.
 PluginEntry FindPlugin(const std::string& name);

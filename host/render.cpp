@@ -81,7 +81,7 @@ void Check(HRESULT hr, const std::string& what, const std::string& reason, int e
 // The name hosts know a class by, or its identifier when no plug-in found has it.
 std::string ClassName(const CLSID& clsid) {
   try {
-    for (const PluginEntry& entry : BuildPlugins()) {
+    for (const PluginEntry& entry : FolderPlugins()) {
       if (entry.filterClsid == clsid) return entry.displayName + " (" + FormatGuid(clsid) + ")";
     }
     for (const PluginEntry& entry : RegisteredPlugins()) {

@@ -577,6 +577,14 @@ TEST_F(Vantrel, PresetsAndValuesAreRefusedWithTheirReasons) {
 // ---------------------------------------------------------------------------------------
 // The registry: register, list, info, unregister, all in a private file
 
+// The line of `vantrel list` that names `plugin`, or "".
+std::string ListLine(const std::string& listing, const std::string& plugin) {
+  const std::size_t at = listing.find(plugin);
+  if (at == std::string::npos) return {};
+  const std::size_t start = listing.rfind('\n', at) + 1;
+  return listing.substr(start, listing.find('\n', at) - start);
+}
+
 const RegKey* Find(const RegKey& root, const std::vector<std::string>& path) {
   const RegKey* key = &root;
   for (const std::string& name : path) {
@@ -648,9 +656,10 @@ TEST_F(Vantrel, RegisterListInfoUnregister) {
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   run = Run({"list"});
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
-  EXPECT_EQ(run.out.find(kEncoderName), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(kEncoderClsid), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(kDecoderName), std::string::npos) << "unregistering one library leaves the other\n" << run.out;
+  // Still listed from the build's plug-in folder, as not registered.
+  EXPECT_NE(ListLine(run.out, kEncoderName).find(" no "), std::string::npos) << run.out;
+  EXPECT_NE(ListLine(run.out, kDecoderName).find(" yes "), std::string::npos)
+      << "unregistering one library leaves the other\n" << run.out;
   {
     const std::optional<RegKey> root = ParseRegistry(registry_);
     ASSERT_TRUE(root);
@@ -668,7 +677,8 @@ TEST_F(Vantrel, RegisterListInfoUnregister) {
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
   run = Run({"list"});
   ASSERT_EQ(run.exitCode, 0) << Describe(run);
-  EXPECT_NE(run.out.find("no plug-ins registered"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(" yes "), std::string::npos) << run.out;
+  EXPECT_NE(ListLine(run.out, kDecoderName).find(" no "), std::string::npos) << run.out;
   EXPECT_TRUE(ParseRegistry(registry_));
 }
 

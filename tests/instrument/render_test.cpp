@@ -2,6 +2,8 @@
 // tempo map, sound on exactly the frames the host's timing gives them, whatever the block.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "tests/support/midi_bytes.h"
@@ -93,7 +95,17 @@ TEST_F(MidiRender, RegistersUnderTheInstrumentHostList) {
   const RunResult list = Run({"list"});
   EXPECT_NE(list.out.find("MfxSoftSynths\\{0E5E3F12-6C77-4B0A-9D0E-7A61C8E0B1A4}"), std::string::npos) << list.out;
   ASSERT_EQ(Run({"unregister", kInstrument}).exitCode, 0);
-  EXPECT_EQ(Run({"list"}).out.find("MfxSoftSynths"), std::string::npos);
+  EXPECT_EQ(Run({"list"}).out.find("{0E5E3F12-6C77-4B0A-9D0E-7A61C8E0B1A4}"), std::string::npos);
+}
+
+TEST_F(MidiRender, PluginFoldersOfTheUserAreSearchedAndListed) {
+  setenv("VANTREL_PATH", ("/nonexistent:" + std::string(VANTREL_TEST_PLUGIN_DIR)).c_str(), 1);
+  const RunResult list = Run({"list"});
+  const RunResult info = Run({"info", "VtTestInstrument"});
+  unsetenv("VANTREL_PATH");
+  EXPECT_NE(list.out.find("Vantrel Test Instrument"), std::string::npos) << list.out;
+  EXPECT_EQ(info.exitCode, 0) << Describe(info);
+  EXPECT_NE(info.out.find("not registered"), std::string::npos) << info.out;
 }
 
 TEST_F(MidiRender, InfoShowsTheOutputsAndNameLists) {
