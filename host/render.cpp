@@ -78,6 +78,21 @@ void Check(HRESULT hr, const std::string& what, const std::string& reason, int e
   if (FAILED(hr)) throw HostError(exitCode, StatusMessage(what, reason, hr));
 }
 
+// Why a plug-in refused the audio, in plain words: what it takes, asked of its input pin for
+// mono and stereo at the file's rate, and what the file has.
+std::string WhatItAccepts(IPin* input, std::uint32_t rate, std::uint16_t channels) {
+  std::vector<std::string> accepted;
+  for (const std::uint16_t count : {std::uint16_t{1}, std::uint16_t{2}}) {
+    const MediaType type = MediaType::Audio(FloatWaveFormat(rate, count));
+    if (input && input->QueryAccept(&type.Get()) == S_OK) accepted.push_back(count == 1 ? "mono" : "stereo");
+  }
+  std::string takes = "it takes no 32-bit float audio at " + std::to_string(rate) + " Hz";
+  if (accepted.size() == 1) takes = "it takes " + accepted[0] + " audio only";
+  if (accepted.size() == 2) takes = "it takes mono or stereo audio";
+  return takes + "; the file has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " at " +
+         std::to_string(rate) + " Hz";
+}
+
 // The name hosts know a class by, or its identifier when no plug-in found has it.
 std::string ClassName(const CLSID& clsid) {
   try {
@@ -163,10 +178,7 @@ RenderReport Render(const RenderOptions& options) {
     const MediaType type = MediaType::Audio(format);
     const HRESULT hr = plugin.get() == chain.plugins.front().get() ? upstream->Connect(plugin->FindPin(u"Input"), &type.Get())
                                                                     : upstream->Connect(plugin->FindPin(u"Input"), nullptr);
-    Check(hr, plugin->entry.displayName,
-          "refused the audio (" + std::to_string(info.sampleRate) + " Hz, " + std::to_string(info.channels) +
-              (info.channels == 1 ? " channel" : " channels") + ", 32-bit float)",
-          kExitBadInput);
+    Check(hr, plugin->entry.displayName, WhatItAccepts(plugin->Input(), info.sampleRate, info.channels), kExitBadInput);
     upstream = plugin->FirstOutput();
   }
   Check(upstream->Connect(chain.sink->Input(), nullptr), chain.plugins.back()->entry.displayName,

@@ -782,9 +782,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InputCutShort", {"render", "VtEncoder", "-i", "cut.flac", "-o", "out.wav"}, 1, {"cut.flac"}},
         FailureCase{"OutputCannotGrow", kRender, 1, {"out.wav", "File too large"}, 8192},
         FailureCase{"MonoIntoTheEncoder", {"render", "VtEncoder", "-i", "mono.wav", "-o", "out.wav"}, 2,
-                    {kEncoderName, "VFW_E_TYPE_NOT_ACCEPTED"}},
+                    {kEncoderName, "it takes stereo audio only; the file has 1 channel at", "VFW_E_TYPE_NOT_ACCEPTED"}},
         FailureCase{"MonoIntoTheDecoder", {"render", "VtDecoder", "-i", "mono.wav", "-o", "out.wav"}, 2,
-                    {kDecoderName, "VFW_E_TYPE_NOT_ACCEPTED"}},
+                    {kDecoderName, "it takes stereo audio only; the file has 1 channel at", "VFW_E_TYPE_NOT_ACCEPTED"}},
         // the plug-ins
         FailureCase{"UnknownPlugin", {"render", "VtNoSuch", "-i", "in.wav", "-o", "out.wav"}, 2,
                     {"VtNoSuch", "unknown plug-in"}},
