@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure demo test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure demo test bench install clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,6 +27,10 @@ bench:
 	@scripts/install-deps bench
 	@$(MAKE) --no-print-directory all
 	$(BUILD)/bin/vantrel_bench
+
+# The program, the plug-ins, the manual page and the shell completion under $(PREFIX).
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -103,7 +103,7 @@ int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister
   return 0;
 }
 
-int ListPlugins() {
+int ListPlugins(bool namesOnly) {
   // The registered plug-ins, then those of the plug-in folders that are not registered.
   std::vector<PluginEntry> plugins = RegisteredPlugins();
   for (PluginEntry& found : FolderPlugins()) {
@@ -111,6 +111,14 @@ int ListPlugins() {
       return entry.filterClsid == found.filterClsid && entry.libraryPath == found.libraryPath;
     });
     if (!known) plugins.push_back(std::move(found));
+  }
+  if (namesOnly) {
+    std::vector<std::string> names;
+    for (const PluginEntry& plugin : plugins) names.push_back(plugin.LibraryName());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
+    return 0;
   }
   if (plugins.empty()) {
     std::printf("no plug-ins registered in %s, and none in the plug-in folders\n", RegistryPath().c_str());

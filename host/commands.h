@@ -6,5 +6,5 @@
 #include <vector>
 
 int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister);
-int ListPlugins();
+int ListPlugins(bool namesOnly = false);
 int ShowInfo(const std::string& plugin);

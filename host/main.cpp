@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"vantrel: register, inspect and run the Vantrel audio plug-ins"};
+  app.set_version_flag("--version", "vantrel " VANTREL_VERSION);
   app.require_subcommand(1);
 
   std::vector<std::string> libraries;
@@ -19,7 +20,9 @@ int main(int argc, char** argv) {
   CLI::App* unregisterCommand = app.add_subcommand("unregister", "run DllUnregisterServer of each library");
   unregisterCommand->add_option("LIBRARY", libraries, "library path or name")->required();
 
-  CLI::App* listCommand = app.add_subcommand("list", "the registered plug-ins");
+  CLI::App* listCommand = app.add_subcommand("list", "the registered plug-ins and those of the plug-in folders");
+  bool namesOnly = false;
+  listCommand->add_flag("--names", namesOnly, "only the library names, one per line");
 
   std::string plugin;
   CLI::App* infoCommand = app.add_subcommand("info", "a plug-in's classes and parameters");
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
   try {
     if (*registerCommand) return RegisterLibraries(libraries, false);
     if (*unregisterCommand) return RegisterLibraries(libraries, true);
-    if (*listCommand) return ListPlugins();
+    if (*listCommand) return ListPlugins(namesOnly);
     if (*infoCommand) return ShowInfo(plugin);
     if (*renderCommand) {
       render.progress = isatty(STDERR_FILENO);

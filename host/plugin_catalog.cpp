@@ -116,8 +116,12 @@ std::string BuildPluginFolder() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  const fs::path folder = self.parent_path().parent_path() / "plugins";
-  return fs::is_directory(folder) ? folder.string() : std::string();
+  // A build keeps them in build/plugins; an installation in lib/vantrel/plugins.
+  const fs::path prefix = self.parent_path().parent_path();
+  for (const fs::path& folder : {prefix / "plugins", prefix / "lib" / "vantrel" / "plugins"}) {
+    if (fs::is_directory(folder)) return folder.string();
+  }
+  return {};
 }
 
 std::vector<std::string> PluginFolders() {
