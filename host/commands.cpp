@@ -83,20 +83,24 @@ const char* TypeName(std::int32_t type) {
 }  // namespace
 
 int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister) {
+  const char* what = unregister ? "unregistration" : "registration";
   for (const std::string& name : libraries) {
     const std::string path = LibraryPath(name);
     PluginModule module(path);
+    // The library's own writes go to a scratch copy and reach the registry as one change,
+    // so a kill halfway leaves it as it was.
+    RegistryTransaction transaction;
+    if (const LONG begun = transaction.Begin(); begun != ERROR_SUCCESS) {
+      throw HostError(begun == ERROR_BADDB ? kExitBadInput : kExitProcessing,
+                      path + ": " + what + " refused: " + RegistryError());
+    }
     const HRESULT hr = unregister ? module.UnregisterServer() : module.RegisterServer();
     if (FAILED(hr)) {
-      // The library keeps its own account of a registry fault; reading the file here
-      // finds the same fault for the message. A malformed file is bad input.
-      HKEY probe = nullptr;
-      if (RegOpenKey(HKEY_CLASSES_ROOT, "CLSID", &probe) == ERROR_BADDB) {
-        throw HostError(kExitBadInput, path + ": " + (unregister ? "unregistration" : "registration") +
-                                           " refused, the registry is malformed: " + RegistryError());
-      }
-      if (probe) RegCloseKey(probe);
-      throw HostError(kExitProcessing, StatusMessage(path, unregister ? "unregistration failed" : "registration failed", hr));
+      transaction.Abort();
+      throw HostError(kExitProcessing, StatusMessage(path, std::string(what) + " failed, the registry is unchanged", hr));
+    }
+    if (transaction.Commit() != ERROR_SUCCESS) {
+      throw HostError(kExitProcessing, path + ": " + what + " failed: " + RegistryError());
     }
     std::printf("%s %s\n", unregister ? "unregistered" : "registered", path.c_str());
   }

@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kHostLists[] = {"CakewalkPlugIns", "MfxSoftSynths"};
 
-std::string QueryValue(const std::string& key, const char* name) {
-  HKEY handle = nullptr;
-  if (RegOpenKey(HKEY_CLASSES_ROOT, key.c_str(), &handle) != ERROR_SUCCESS) return {};
-  std::string value;
-  RegQueryValue(handle, name, &value);
-  RegCloseKey(handle);
-  return value;
-}
-
 [[noreturn]] void RegistryFailure() {
   throw HostError(kExitBadInput, "registry: " + RegistryError());
 }
@@ -62,25 +53,31 @@ std::string MakeScratchFolder() {
 std::string PluginEntry::LibraryName() const { return fs::path(libraryPath).stem().string(); }
 
 std::vector<PluginEntry> RegisteredPlugins() {
+  // One read of the whole registry: another process's registration cannot move entries
+  // between the calls of a walk.
+  RegKey root;
+  if (RegReadTree(&root) != ERROR_SUCCESS) RegistryFailure();
+  auto valueOf = [](const RegKey* key, const char* name) {
+    const RegValue* value = key ? key->FindValue(name) : nullptr;
+    return value ? value->data : std::string();
+  };
+  const RegKey* classes = root.FindSubkey("CLSID");
   std::vector<PluginEntry> entries;
   for (const char* list : kHostLists) {
-    HKEY listKey = nullptr;
-    const LONG opened = RegOpenKey(HKEY_CLASSES_ROOT, list, &listKey);
-    if (opened == ERROR_FILE_NOT_FOUND) continue;
-    if (opened != ERROR_SUCCESS) RegistryFailure();
-    std::string child;
-    for (DWORD index = 0; RegEnumKey(listKey, index, &child) == ERROR_SUCCESS; ++index) {
-      const auto clsid = ParseGuid(child);
+    const RegKey* listKey = root.FindSubkey(list);
+    if (!listKey) continue;
+    for (const RegKey& child : listKey->subkeys) {
+      const auto clsid = ParseGuid(child.name);
       if (!clsid) continue;
+      const RegKey* server = classes ? classes->FindSubkey(child.name) : nullptr;
       PluginEntry entry;
       entry.filterClsid = *clsid;
-      entry.displayName = QueryValue(std::string(list) + "\\" + child, "Description");
-      entry.libraryPath = QueryValue("CLSID\\" + child + "\\InprocServer32", "");
+      entry.displayName = valueOf(&child, "Description");
+      entry.libraryPath = valueOf(server ? server->FindSubkey("InprocServer32") : nullptr, "");
       entry.hostListKey = std::string(list) + "\\";
       entry.registered = true;
       entries.push_back(entry);
     }
-    RegCloseKey(listKey);
   }
   return entries;
 }

@@ -1,6 +1,7 @@
 #include "platform/reg_file.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,10 @@ RegKey* ParseSection(std::string_view line, RegKey* root, std::string* reason) {
   RegKey* key = root;
   if (rootEnd == path.size()) return key;
   path.remove_prefix(rootEnd + 1);
+  if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) + 1 > kMaxRegKeyDepth) {
+    *reason = "key nested deeper than " + std::to_string(kMaxRegKeyDepth) + " levels";
+    return nullptr;
+  }
   while (true) {
     const std::size_t end = std::min(path.find('\\'), path.size());
     const std::string_view name = path.substr(0, end);
@@ -121,6 +126,31 @@ bool ParseValue(std::string_view line, RegKey* key, std::string* reason) {
   return true;
 }
 
+// Changes below one key pair: `before` and `after` are the same key then and now; `target`
+// the same key in the tree the changes go to. Keys nest at most kMaxRegKeyDepth deep, so
+// the recursion is bounded.
+bool ApplyKeyChanges(const RegKey& before, const RegKey& after, RegKey* target) {
+  bool changed = false;
+  for (const RegValue& value : after.values) {
+    const RegValue* old = before.FindValue(value.name);
+    if (!old || old->data != value.data) changed |= target->SetValue(value.name, value.data);
+  }
+  for (const RegValue& value : before.values) {
+    if (!after.FindValue(value.name)) changed |= target->RemoveValue(value.name);
+  }
+  static const RegKey kNone;
+  for (const RegKey& subkey : after.subkeys) {
+    const RegKey* old = before.FindSubkey(subkey.name);
+    bool added = false;
+    RegKey& into = target->FindOrAddSubkey(subkey.name, &added);
+    changed |= ApplyKeyChanges(old ? *old : kNone, subkey, &into) || added;
+  }
+  for (const RegKey& subkey : before.subkeys) {
+    if (!after.FindSubkey(subkey.name)) changed |= target->RemoveSubkey(subkey.name);
+  }
+  return changed;
+}
+
 // One section: its header line, its values, the blank line that ends it.
 void AppendSection(const RegKey& key, const std::string& path, std::string* out) {
   *out += '[' + path + "]\n";
@@ -135,14 +165,6 @@ void AppendSection(const RegKey& key, const std::string& path, std::string* out)
     out->push_back('\n');
   }
   out->push_back('\n');
-}
-
-void AppendSubkeySections(const RegKey& key, const std::string& path, std::string* out) {
-  for (const RegKey& subkey : key.subkeys) {
-    const std::string subPath = path + '\\' + subkey.name;
-    AppendSection(subkey, subPath, out);
-    AppendSubkeySections(subkey, subPath, out);
-  }
 }
 
 }  // namespace
@@ -190,6 +212,13 @@ bool RegKey::RemoveSubkey(std::string_view subkeyName) {
   return true;
 }
 
+bool RegKey::RemoveValue(std::string_view valueName) {
+  const auto it = LowerBoundByName(values, valueName);
+  if (it == values.end() || !RegNamesEqual(it->name, valueName)) return false;
+  values.erase(it);
+  return true;
+}
+
 const RegValue* RegKey::FindValue(std::string_view valueName) const {
   const auto it = LowerBoundByName(values, valueName);
   return it != values.end() && RegNamesEqual(it->name, valueName) ? &*it : nullptr;
@@ -223,7 +252,9 @@ std::optional<RegKey> ParseRegText(std::string_view text, RegParseError* error) 
       line.remove_suffix(1);
     }
     std::string reason;
-    if (lineNumber == 1) {
+    if (line.size() > kMaxRegLineLength) {
+      reason = "line longer than " + std::to_string(kMaxRegLineLength) + " bytes";
+    } else if (lineNumber == 1) {
       if (line != kRegHeader) {
         reason = "not a registry file (expected \"" + std::string(kRegHeader) + "\")";
       }
@@ -253,6 +284,29 @@ std::string FormatRegText(const RegKey& root) {
   out += "\n\n";
   const std::string rootPath(kClassesRootName);
   if (!root.values.empty()) AppendSection(root, rootPath, &out);
-  AppendSubkeySections(root, rootPath, &out);
+  // Depth first, in tree order, without recursion: each level's place in its subkeys.
+  struct Level {
+    const RegKey* key;
+    std::size_t next;
+    std::size_t pathLength;
+  };
+  std::string path = rootPath;
+  std::vector<Level> levels{{&root, 0, path.size()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.key->subkeys.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const RegKey& subkey = level.key->subkeys[level.next++];
+    path.resize(level.pathLength);
+    path += '\\' + subkey.name;
+    AppendSection(subkey, path, &out);
+    levels.push_back({&subkey, 0, path.size()});
+  }
   return out;
+}
+
+bool ApplyRegChanges(const RegKey& before, const RegKey& after, RegKey* target) {
+  return ApplyKeyChanges(before, after, target);
 }

@@ -17,6 +17,11 @@
 
 inline constexpr std::string_view kRegHeader = "Windows Registry Editor Version 5.00";
 inline constexpr std::string_view kClassesRootName = "HKEY_CLASSES_ROOT";
+// Limits a registry holds to, as the platform's own does: keys nest at most this deep
+// below HKEY_CLASSES_ROOT, and no line of the file is longer. A file beyond them is
+// malformed; a key beyond them cannot be created.
+inline constexpr std::size_t kMaxRegKeyDepth = 512;
+inline constexpr std::size_t kMaxRegLineLength = 1 << 16;
 
 // ASCII-only case folding, as the platform compares key and value names; bytes above 0x7F
 // compare exactly.
@@ -48,6 +53,8 @@ struct RegKey {
   bool RemoveSubkey(std::string_view subkeyName);
 
   const RegValue* FindValue(std::string_view valueName) const;
+  // True when it was there.
+  bool RemoveValue(std::string_view valueName);
   // An existing value keeps its name's spelling; true when anything changed.
   bool SetValue(std::string_view valueName, std::string_view data);
 };
@@ -66,3 +73,8 @@ std::optional<RegKey> ParseRegText(std::string_view text, RegParseError* error);
 // The header, a blank line, then one section per key in tree order, each followed by a
 // blank line. The root gets a section only when it holds values.
 std::string FormatRegText(const RegKey& root);
+
+// Applies to `target` what changed from `before` to `after`: keys and values added or
+// changed in `after` are set, those it dropped are removed (a dropped key with everything
+// below it); what neither touched stays as `target` has it. True when `target` changed.
+bool ApplyRegChanges(const RegKey& before, const RegKey& after, RegKey* target);

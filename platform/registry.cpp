@@ -329,6 +329,10 @@ LONG OpenOrCreate(const char* function, HKEY parent, const char* subKey, HKEY* r
     if (!SplitSubKey(subKey, &path)) {
       return Fail(ERROR_INVALID_PARAMETER, std::string(function) + ": invalid key name \"" + subKey + "\"");
     }
+    if (path.size() > kMaxRegKeyDepth) {
+      return Fail(ERROR_INVALID_PARAMETER, std::string(function) + ": key nested deeper than " +
+                                               std::to_string(kMaxRegKeyDepth) + " levels");
+    }
     return OpenKeyAt(path, create, result);
   });
 }
@@ -430,6 +434,81 @@ LONG RegDeleteKey(HKEY parent, const char* subKey) {
       return ERROR_SUCCESS;
     });
   });
+}
+
+LONG RegReadTree(RegKey* root) {
+  return Guarded("RegReadTree", [&] {
+    if (root == nullptr) return Fail(ERROR_INVALID_PARAMETER, "RegReadTree: null result");
+    return ReadRegistry([&](const RegKey& tree, const std::string&) {
+      *root = tree;
+      return ERROR_SUCCESS;
+    });
+  });
+}
+
+LONG RegistryTransaction::Begin() {
+  return Guarded("RegistryTransaction", [&] {
+    Abort();
+    previousSetting_.reset();
+    file_ = ResolveRegistryPath();
+    if (file_.empty()) return Fail(ERROR_FILE_NOT_FOUND, kNoRegistryFile);
+    const LONG read = ReadRegistry([&](const RegKey& tree, const std::string&) {
+      before_ = tree;
+      return ERROR_SUCCESS;
+    });
+    if (read != ERROR_SUCCESS) return read;
+    // In memory where the system offers it: the scratch copy is written on every change.
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string pattern = std::string(base) + "/vantrel-registry-XXXXXX";
+      if (mkdtemp(pattern.data())) {
+        scratch_ = pattern;
+        break;
+      }
+    }
+    if (scratch_.empty()) return Fail(ERROR_WRITE_FAULT, "cannot make a scratch folder for the registry");
+    const std::string copy = scratch_ + "/classes.reg";
+    Snapshot none;
+    if (const LONG stored = Store(copy, FormatRegText(before_), none); stored != ERROR_SUCCESS) {
+      Abort();
+      return stored;
+    }
+    if (const char* setting = std::getenv("VANTREL_REGISTRY")) previousSetting_ = setting;
+    setenv("VANTREL_REGISTRY", copy.c_str(), 1);
+    active_ = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegistryTransaction::Commit() {
+  return Guarded("RegistryTransaction", [&] {
+    if (!active_) return Fail(ERROR_INVALID_PARAMETER, "RegistryTransaction: nothing begun");
+    RegKey after;
+    const LONG read = RegReadTree(&after);
+    const std::string file = file_;
+    const RegKey before = before_;
+    Abort();  // the process's calls go to the registry again
+    if (read != ERROR_SUCCESS) return read;
+    if (ResolveRegistryPath() != file) return Fail(ERROR_WRITE_FAULT, file + ": the registry moved during the change");
+    return ChangeRegistry([&](RegKey& root, const std::string&, bool* wrote) {
+      *wrote = ApplyRegChanges(before, after, &root);
+      return ERROR_SUCCESS;
+    });
+  });
+}
+
+void RegistryTransaction::Abort() {
+  if (!scratch_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+    scratch_.clear();
+  }
+  if (!active_) return;
+  active_ = false;
+  if (previousSetting_) {
+    setenv("VANTREL_REGISTRY", previousSetting_->c_str(), 1);
+  } else {
+    unsetenv("VANTREL_REGISTRY");
+  }
 }
 
 std::string RegistryPath() {

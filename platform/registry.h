@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/hresult.h"
+#include "platform/reg_file.h"
 
 using LONG = std::int32_t;
 
@@ -58,6 +60,37 @@ LONG RegQueryValue(HKEY key, const char* name, std::string* value);
 LONG RegEnumKey(HKEY key, DWORD index, std::string* name);
 // Deletes subKey and its values; ERROR_ACCESS_DENIED while it has subkeys.
 LONG RegDeleteKey(HKEY parent, const char* subKey);
+
+// The whole tree under HKEY_CLASSES_ROOT as the file holds it now, read once: a consistent
+// view for walking many keys while other processes may be writing.
+LONG RegReadTree(RegKey* root);
+
+// Registration as one change: between Begin and Commit this process's registry calls
+// (from any library loaded into it) go to a private scratch copy of the registry; Commit
+// applies what they changed to the registry in one read-modify-write under its exclusive
+// lock, so other processes see all of it or none, and changes they made meanwhile are
+// kept. Abort (or destruction) drops the scratch copy and writes nothing. Not for use by
+// two threads of one process at once: it redirects the process's registry.
+class RegistryTransaction {
+ public:
+  RegistryTransaction() = default;
+  RegistryTransaction(const RegistryTransaction&) = delete;
+  RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+  ~RegistryTransaction() { Abort(); }
+
+  // A registry that does not parse stops here (ERROR_BADDB, RegistryError says where).
+  LONG Begin();
+  // The registry file and its failures are named in RegistryError.
+  LONG Commit();
+  void Abort();
+
+ private:
+  std::string file_;     // the registry, as resolved at Begin
+  std::string scratch_;  // the private copy's folder
+  std::optional<std::string> previousSetting_;  // $VANTREL_REGISTRY before Begin
+  RegKey before_;
+  bool active_ = false;
+};
 
 // The file in use now (the environment is read on every call); "" when there is no home
 // directory to put it in.

@@ -607,6 +607,19 @@ std::optional<RegKey> ParseRegistry(const std::string& path) {
   return root;
 }
 
+// A key 200 000 levels deep once overflowed the stack while the file was formatted.
+TEST_F(Vantrel, ARegistryNestedTooDeepIsRefusedAndKept) {
+  std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT";
+  for (int level = 0; level < 200000; ++level) text += "\\k";
+  text += "]\n\n";
+  fs::create_directories(fs::path(registry_).parent_path());
+  std::ofstream(registry_, std::ios::binary) << text;
+  const RunResult run = Run({"register", "VtEncoder"});
+  EXPECT_EQ(run.exitCode, 2) << Describe(run);
+  EXPECT_NE(run.err.find(registry_ + ":3: line longer than 65536 bytes"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(registry_), text);
+}
+
 TEST_F(Vantrel, RegisterListInfoUnregister) {
   const std::string encoderPath = fs::canonical(PluginFolder() / "VtEncoder.so").string();
   const std::string decoderPath = fs::canonical(PluginFolder() / "VtDecoder.so").string();

@@ -20,6 +20,12 @@ namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00\n\n";
 
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 static_assert(HRESULT_FROM_WIN32(ERROR_SUCCESS) == S_OK);
 static_assert(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) == MakeStatus(0x80070002));
 static_assert(HRESULT_FROM_WIN32(ERROR_BADDB) == MakeStatus(0x800703F1));
@@ -338,6 +344,8 @@ TEST_F(Registry, MalformedFilesAreReportedAndNeverRewritten) {
       {"unclosed section", header + "[HKEY_CLASSES_ROOT\\A\n", 3},
       {"empty key name", header + "[HKEY_CLASSES_ROOT\\A\\\\B]\n", 3},
       {"number value", header + "[HKEY_CLASSES_ROOT\\A]\n\"Size\"=dword:00000001\n", 4},
+      {"a key nested too deep", header + "[HKEY_CLASSES_ROOT" + Repeat("\\k", 600) + "]\n", 3},
+      {"a line too long", header + "[HKEY_CLASSES_ROOT\\A]\n@=\"" + std::string(70000, 'x') + "\"\n", 4},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -350,6 +358,66 @@ TEST_F(Registry, MalformedFilesAreReportedAndNeverRewritten) {
     EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "A"), ERROR_BADDB);
     EXPECT_EQ(ReadFile(), c.text);
   }
+}
+
+TEST_F(Registry, KeysNestAsDeepAsTheLimitAndNoDeeper) {
+  const std::string deepest = Repeat("k\\", kMaxRegKeyDepth - 1) + "k";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, deepest.c_str(), &key), ERROR_SUCCESS) << RegistryError();
+  ASSERT_EQ(RegSetValue(key, nullptr, "bottom"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string before = ReadFile();
+  EXPECT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, (deepest + "\\k").c_str(), &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(ReadFile(), before);
+  std::string value;
+  ASSERT_EQ(RegOpenKey(HKEY_CLASSES_ROOT, deepest.c_str(), &key), ERROR_SUCCESS) << RegistryError();
+  EXPECT_EQ(RegQueryValue(key, nullptr, &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, "bottom");
+  RegCloseKey(key);
+}
+
+TEST_F(Registry, ATransactionIsOneChangeAndKeepsWhatOthersWroteMeanwhile) {
+  HKEY key = Create("Old\\Gone");
+  ASSERT_EQ(RegSetValue(key, "Stays", "1"), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(key, "Dropped", "1"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  RegistryTransaction transaction;
+  ASSERT_EQ(transaction.Begin(), ERROR_SUCCESS) << RegistryError();
+  EXPECT_NE(RegistryPath(), file_) << "calls go to the scratch copy";
+  key = Create("New\\Class");
+  ASSERT_EQ(RegSetValue(key, nullptr, "made"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKey(HKEY_CLASSES_ROOT, "Old\\Gone", &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(key, "Stays", "2"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "Old\\Gone"), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, "Old\\Gone", &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(key, "Stays", "2"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string untouched = ReadFile();
+  // Another process registers meanwhile, into the real file.
+  const std::string other = RunInChild([this] {
+    setenv("VANTREL_REGISTRY", file_.c_str(), 1);
+    HKEY made = nullptr;
+    const LONG created = RegCreateKey(HKEY_CLASSES_ROOT, "Other", &made);
+    RegCloseKey(made);
+    return std::to_string(created);
+  });
+  ASSERT_EQ(other, "0");
+  EXPECT_NE(ReadFile(), untouched);
+  ASSERT_EQ(transaction.Commit(), ERROR_SUCCESS) << RegistryError();
+  EXPECT_EQ(RegistryPath(), file_);
+  EXPECT_EQ(ReadFile(), std::string(kHeader) +
+                            "[HKEY_CLASSES_ROOT\\New]\n\n[HKEY_CLASSES_ROOT\\New\\Class]\n@=\"made\"\n\n"
+                            "[HKEY_CLASSES_ROOT\\Old]\n\n[HKEY_CLASSES_ROOT\\Old\\Gone]\n\"Stays\"=\"2\"\n\n"
+                            "[HKEY_CLASSES_ROOT\\Other]\n\n");
+  // An aborted one writes nothing.
+  const std::string committed = ReadFile();
+  ASSERT_EQ(transaction.Begin(), ERROR_SUCCESS);
+  RegCloseKey(Create("Never"));
+  transaction.Abort();
+  EXPECT_EQ(RegistryPath(), file_);
+  EXPECT_EQ(ReadFile(), committed);
 }
 
 TEST_F(Registry, AnUnwritableFolderIsReportedAndTheOldFileKept) {
