@@ -1,5 +1,7 @@
 #include "framework/param_automation.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -53,6 +55,9 @@ HRESULT ParamAutomation::GetParam(DWORD index, MP_DATA* value) {
 
 HRESULT ParamAutomation::SetParam(DWORD index, MP_DATA value) {
   if (index >= SlotCount()) return E_INVALIDARG;
+  // A host's value is a number: infinity or not-a-number would reach every sample. The
+  // unpublished slots belong to the effect and its page, and keep what they are given.
+  if (IsPublished(index) && !std::isfinite(value)) return E_INVALIDARG;
   slots[index].Set(value);
   return S_OK;
 }
@@ -61,6 +66,9 @@ HRESULT ParamAutomation::AddEnvelope(DWORD index, DWORD count, const EnvelopeSeg
   if (!IsPublished(index) && index != kAllParams) return E_INVALIDARG;
   if (count == 0) return S_OK;
   if (!segments) return E_POINTER;
+  for (DWORD k = 0; k < count; ++k) {
+    if (!std::isfinite(segments[k].startValue) || !std::isfinite(segments[k].endValue)) return E_INVALIDARG;
+  }
   const double x = FramesPer100ns();
   if (index != kAllParams) return slots[index].AddSegments(segments, count, x);
   for (DWORD i = 0; i < published; ++i) {

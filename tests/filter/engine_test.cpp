@@ -251,11 +251,10 @@ TEST_F(Sweep, ANonFiniteSampleDoesNotPoisonTheChannel) {
   }
 }
 
-// Values set far outside the host ranges, or not numbers at all, never put a non-number
-// into the memories or the output of finite audio.
+// Values set far outside the host ranges never put a non-number into the memories or the
+// output of finite audio (non-numbers themselves the parameter store refuses).
 TEST_F(Sweep, NoParameterValueMakesANonNumber) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Setting settings[] = {{1e9f, 0, 100}, {-1e9f, 0, 100}, {nan, 0, 100}, {10000, nan, 100}, {10000, 0, nan},
+  const Setting settings[] = {{1e9f, 0, 100}, {-1e9f, 0, 100}, {3e38f, 0, 100}, {10000, 3e38f, 100}, {10000, 0, -3e38f},
                               {10000, -1e9f, 100}, {10000, 1e9f, 100}, {20000, 99, 1e30f}, {0, 99, 200}};
   const std::vector<float> input = Noise(2000, 2, 13);
   for (const Setting& s : settings) {

@@ -124,7 +124,6 @@ struct MappingCase {
 const MappingCase kMappings[] = {
     {"bool just below half", kEnabled, 0.49f, 0, 0},
     {"bool at half", kEnabled, 0.5f, 1, 1},
-    {"bool NaN", kEnabled, kNaN, 0, 0},
     {"bool far above range", kEnabled, 7.0f, 1, 1},
     {"bool below range", kEnabled, -3.0f, 0, 0},
     {"float mid", kGain, 100.0f, 1.0f, 100.0f},
@@ -160,6 +159,21 @@ TEST_F(ParamValues, UnusedSlotHoldsNaN) {
   EXPECT_EQ(engine->SetParam(kUnused, 5.0f), S_OK);
   EXPECT_TRUE(std::isnan(Get(kUnused)));
   EXPECT_TRUE(std::isnan(Internal(kUnused)));
+}
+
+// Non-numbers never reach a published value, by SetParam or by an envelope; the slot keeps
+// what it held. Unpublished slots take what they are given.
+TEST_F(ParamValues, PublishedValuesAreNumbers) {
+  const float kInfinity = std::numeric_limits<float>::infinity();
+  for (const float bad : {kNaN, kInfinity, -kInfinity}) {
+    EXPECT_EQ(engine->SetParam(kGain, bad), E_INVALIDARG);
+    EXPECT_EQ(Get(kGain), 100.0f);
+    const EnvelopeSegment segments[] = {{0, 100, 10, 20, MP_CURVE_LINEAR, 0}, {100, 200, 20, bad, MP_CURVE_LINEAR, 0}};
+    EXPECT_EQ(engine->AddEnvelope(kGain, 2, segments), E_INVALIDARG);
+    EXPECT_EQ(engine->AddEnvelope(kAllParams, 2, segments), E_INVALIDARG);
+  }
+  EXPECT_TRUE(engine->Slot(kGain).CopySegments().empty()) << "a refused list adds nothing";
+  EXPECT_EQ(engine->SetParam(kUnused, kNaN), S_OK);
 }
 
 // A set value holds instead of a running envelope, without the envelope's ramp.

@@ -247,11 +247,11 @@ TEST_F(ResamplerTest, MixZeroPassesStereoButNotMono) {
   EXPECT_NE(std::memcmp(held.data(), mono.data(), mono.size() * sizeof(float)), 0);
 }
 
-// Host values outside Rate's range are mapped, not clamped, by the parameter store; the
-// engine samples as at 512 Hz below the range (zero, negative, not a number) and as at
-// the stream rate above it, and recovers at once when a proper rate returns.
+// Host values outside Rate's range are mapped, not clamped, by the parameter store (which
+// refuses non-numbers); the engine samples as at 512 Hz below the range (zero, negative)
+// and as at the stream rate above it, and recovers at once when a proper rate returns.
 TEST_F(ResamplerTest, RatesOutsideTheRangeNeitherStickNorBlowUp) {
-  const float rates[] = {0, -100, 1, kNaN, -kInf, kInf, 1e9f, 100};
+  const float rates[] = {0, -100, 1, -3e38f, 3e38f, 1e9f, 100};
   for (const float rate : rates) {
     ASSERT_TRUE(Make(44100, 2));
     Set(resampler::kRate, rate);
