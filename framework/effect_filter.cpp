@@ -41,6 +41,8 @@ HRESULT EffectFilter::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IMediaParams*>(engine_.Get());
   } else if (iid == IID_IMediaParamInfo) {
     *object = static_cast<IMediaParamInfo*>(engine_.Get());
+  } else if (iid == IID_IParamReadings) {
+    *object = static_cast<IParamReadings*>(engine_.Get());
   } else if (iid == IID_IParamEditNotifyHost) {
     *object = static_cast<IParamEditNotifyHost*>(engine_.Get());
   } else if (iid == IID_IParamEditNotify) {

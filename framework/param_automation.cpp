@@ -19,7 +19,8 @@ ParamAutomation* ParamAutomation::Create(IUnknown* filter, const ParamTable& tab
 
 ParamAutomation::ParamAutomation(IUnknown* owner, const ParamTable& table)
     : filter(owner),
-      published(std::min(table.published, static_cast<std::uint32_t>(table.records.size()))) {
+      published(std::min(table.published, static_cast<std::uint32_t>(table.records.size()))),
+      readings(table.readings) {
   for (const ParamDesc& record : table.records) slots.emplace_back(record);
 }
 
@@ -51,6 +52,20 @@ HRESULT ParamAutomation::GetParam(DWORD index, MP_DATA* value) {
   const ParamSlot& slot = slots[index];
   *value = toExternal(slot.desc, slot.CurrentValue());
   return S_OK;
+}
+
+HRESULT ParamAutomation::GetReading(DWORD index, char* buffer, DWORD size) {
+  if (!buffer) return E_POINTER;
+  if (!IsPublished(index) || size == 0) return E_INVALIDARG;
+  buffer[0] = '\0';
+  for (const ParamReading& reading : readings) {
+    if (reading.index != index) continue;
+    const std::size_t length = std::min<std::size_t>(std::strlen(reading.text), size - 1);
+    std::memcpy(buffer, reading.text, length);
+    buffer[length] = '\0';
+    return S_OK;
+  }
+  return S_FALSE;
 }
 
 HRESULT ParamAutomation::SetParam(DWORD index, MP_DATA value) {

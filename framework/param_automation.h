@@ -23,6 +23,7 @@
 
 class ParamAutomation : public IMediaParams,
                         public IMediaParamInfo,
+                        public IParamReadings,
                         public IParamEditNotifyHost,
                         public IParamEditNotify {
  public:
@@ -49,6 +50,9 @@ class ParamAutomation : public IMediaParams,
   HRESULT GetNumTimeFormats(DWORD* count) override;
   HRESULT GetSupportedTimeFormat(DWORD index, GUID* format) override;
   HRESULT GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) override;
+
+  // IParamReadings: any thread, lock-free.
+  HRESULT GetReading(DWORD index, char* buffer, DWORD size) override;
 
   // IParamEditNotify: page thread, no filter lock. The page's edits: dragging holds the
   // named slots against their envelopes; each is passed on to the host's sink, if any.
@@ -100,5 +104,6 @@ class ParamAutomation : public IMediaParams,
   ComPtr<IParamEditNotify> editNotify;
   std::deque<ParamSlot> slots;  // never moved: their locks and atomics stay in place
   const std::uint32_t published;
+  const std::span<const ParamReading> readings;
   std::atomic<std::int32_t> sampleRate{44100};
 };

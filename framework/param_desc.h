@@ -33,10 +33,18 @@ static_assert(offsetof(ParamDesc, internalMin) == sizeof(MP_PARAMINFO));
 static_assert(offsetof(ParamDesc, internalMax) == 152);
 static_assert(offsetof(ParamDesc, enumTexts) == 156 || offsetof(ParamDesc, enumTexts) == 160);
 
+// How a published parameter's host value reads in real units, where its unit text alone
+// would mislead (a scaled or logarithmic mapping). Written once, beside the table.
+struct ParamReading {
+  std::uint32_t index;
+  const char* text;
+};
+
 // A table: S records in slot order, of which the first `published` are the host's.
 struct ParamTable {
   std::span<const ParamDesc> records;
   std::uint32_t published;
+  std::span<const ParamReading> readings = {};
 };
 
 // Every parameter of the suite supports jump, linear, square and inverse square.

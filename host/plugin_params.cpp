@@ -54,11 +54,13 @@ float ParseHostValue(const std::string& text, const std::string& what) {
 PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginName_(std::move(pluginName)) {
   object->QueryInterface(IID_IMediaParams, params_.PutVoid());
   object->QueryInterface(IID_IMediaParamInfo, info_.PutVoid());
+  ComPtr<IParamReadings> readings;
+  object->QueryInterface(IID_IParamReadings, readings.PutVoid());  // optional
   if (!params_ || !info_) throw HostError(kExitProcessing, pluginName_ + ": offers no parameters");
   DWORD count = 0;
   info_->GetParamCount(&count);
   for (DWORD index = 0; index < count; ++index) {
-    ParamDescription description{index, {}, {}};
+    ParamDescription description{index, {}, {}, {}};
     if (FAILED(info_->GetParamInfo(index, &description.info))) continue;
     WCHAR* text = nullptr;
     if (SUCCEEDED(info_->GetParamText(index, &text)) && text) {
@@ -70,6 +72,8 @@ PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginNam
       }
       CoTaskMemFree(text);
     }
+    char reading[256] = {};
+    if (readings && readings->GetReading(index, reading, sizeof reading) == S_OK) description.reading = reading;
     published_.push_back(description);
   }
   // The slot count is the first field after the version in the saved settings.

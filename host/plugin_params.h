@@ -12,6 +12,7 @@ struct ParamDescription {
   DWORD index;
   MP_PARAMINFO info;
   std::vector<std::string> enumTexts;  // the names of an enumeration's values
+  std::string reading;  // how the value reads in real units, where the unit misleads
 
   std::string Label() const;
   std::string Unit() const;

@@ -68,6 +68,19 @@ struct IMediaParamInfo : IUnknown {
   ~IMediaParamInfo() = default;
 };
 
+// Our own companion of IMediaParamInfo: how a published parameter's host value reads in
+// real units where its unit text alone would mislead ("tenths of a millisecond").
+inline constexpr IID IID_IParamReadings = MakeGuid("{3F0B6A52-9C1E-4D7A-B8E4-2C5D7A9F1E63}");
+
+struct IParamReadings : IUnknown {
+  // S_OK with the text (cut to fit, always terminated); S_FALSE and an empty text when the
+  // unit says it all; E_INVALIDARG for an unpublished index or no room; E_POINTER for none.
+  virtual HRESULT GetReading(DWORD index, char* buffer, DWORD size) = 0;
+
+ protected:
+  ~IParamReadings() = default;
+};
+
 struct IMediaParams : IUnknown {
   virtual HRESULT GetParam(DWORD index, MP_DATA* value) = 0;
   virtual HRESULT SetParam(DWORD index, MP_DATA value) = 0;

@@ -55,7 +55,13 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"Tempo", 50, 9999, 1200, u"BPM", 5, 999),
     kUnusedSlot,  // the spare slot; its value is a not-a-number, never read
 };
-inline constexpr ParamTable kTable{kParams, kPublished};
+inline constexpr ParamReading kReadings[] = {
+    {kDelayL, "tenths of a millisecond: 5000 = 500 ms"},
+    {kDelayR, "tenths of a millisecond: 5000 = 500 ms"},
+    {kCutoff, "logarithmic: 0 = 32 Hz, 10000 = 840 Hz, 20000 = 22050 Hz"},
+    {kTempo, "tenths of a beat per minute: 1200 = 120 BPM"},
+};
+inline constexpr ParamTable kTable{kParams, kPublished, kReadings};
 
 // The note factors, by the internal factor value truncated towards zero.
 inline constexpr float kNoteFactors[20] = {0.03125f,     1.0f / 24, 0.0625f, 1.0f / 12, 0.125f, 1.0f / 6, 0.2f,

@@ -20,7 +20,10 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"VolOut", 0, 100, 100, u"%", 0, 1),
     kUnusedSlot,  // keeps the slot count at four; its value is a not-a-number, never read
 };
-inline constexpr ParamTable kTable{kParams, 3};
+inline constexpr ParamReading kReadings[] = {
+    {kDrive, "the stylus mass in hundredths: 100 = 1, 2400 = 24"},
+};
+inline constexpr ParamTable kTable{kParams, 3, kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{BE9B9FBD-13EC-47B2-AC89-A87368798813}");
 inline constexpr CLSID kPageClsid = MakeGuid("{3E64E9F7-08DE-4038-A700-E47AF46C73B5}");

@@ -176,6 +176,22 @@ TEST_F(ParamValues, PublishedValuesAreNumbers) {
   EXPECT_EQ(engine->SetParam(kUnused, kNaN), S_OK);
 }
 
+// Readings come from the table's list: published slots only, cut to the buffer.
+TEST(ParamReadings, StatusesAndText) {
+  static constexpr ParamDesc kRecords[] = {EnabledParam(), FloatParam(u"Delay", 0, 100, 10, u"ms", 0, 1), kUnusedSlot};
+  static constexpr ParamReading kReadings[] = {{1, "tenths of a millisecond"}};
+  auto engine = ComPtr<ParamAutomation>::Adopt(ParamAutomation::Create(nullptr, ParamTable{kRecords, 2, kReadings}));
+  ASSERT_TRUE(engine);
+  char text[8] = "garbage";
+  EXPECT_EQ(engine->GetReading(1, text, sizeof text), S_OK);
+  EXPECT_STREQ(text, "tenths ");
+  EXPECT_EQ(engine->GetReading(0, text, sizeof text), S_FALSE);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(engine->GetReading(2, text, sizeof text), E_INVALIDARG);
+  EXPECT_EQ(engine->GetReading(1, text, 0), E_INVALIDARG);
+  EXPECT_EQ(engine->GetReading(1, nullptr, 8), E_POINTER);
+}
+
 // A set value holds instead of a running envelope, without the envelope's ramp.
 TEST_F(ParamValues, SetParamOverridesARunningEnvelope) {
   const EnvelopeSegment rise{0, 10'000'000, 0.0f, 200.0f, MP_CURVE_LINEAR, 0};

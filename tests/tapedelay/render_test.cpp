@@ -99,3 +99,13 @@ TEST_F(EchoRender, APresetOutsideTheRangesIsRefused) {
   EXPECT_NE(run.err.find("loud.preset: the preset leaves MixL: 500 is outside its range 0 to 100"), std::string::npos)
       << run.err;
 }
+
+// vantrel info says how the host values read where the unit misleads, from the table.
+TEST_F(EchoRender, InfoSaysHowScaledValuesRead) {
+  const RunResult run = Run({"info", "VtEcho"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  for (const char* reading : {"tenths of a millisecond: 5000 = 500 ms", "logarithmic: 0 = 32 Hz, 10000 = 840 Hz",
+                              "tenths of a beat per minute: 1200 = 120 BPM"}) {
+    EXPECT_NE(run.out.find(reading), std::string::npos) << reading << "\n" << run.out;
+  }
+}
