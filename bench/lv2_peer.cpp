@@ -2,6 +2,8 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
@@ -60,10 +62,12 @@ struct Lv2Peer::Impl {
   std::vector<float> controls;           // every port's control value, by port index
   std::vector<std::vector<float>> inputs, outputs;
   std::vector<std::uint32_t> audioIn, audioOut;
-  // Event ports get an empty sequence in, and room for one out.
-  alignas(8) std::uint8_t eventsIn[64]{};
+  // Event ports get a sequence in (empty but for the MIDI sent for one run), and room for one
+  // out.
+  alignas(8) std::uint8_t eventsIn[256]{};
   alignas(8) std::uint8_t eventsOut[4096]{};
   LV2_URID chunk = 0;
+  LV2_URID midiEvent = 0;
 
   ~Impl() {
     for (LilvInstance* instance : instances) {
@@ -117,6 +121,7 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
   // The event ports' buffers: an empty sequence in, an empty one with room out.
   const LV2_URID sequence = world.urids.Map(LV2_ATOM__Sequence);
   impl_->chunk = world.urids.Map(LV2_ATOM__Chunk);
+  impl_->midiEvent = world.urids.Map(LV2_MIDI__MidiEvent);
   auto* in = reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn);
   in->atom = {sizeof(LV2_Atom_Sequence_Body), sequence};
   const LV2_Feature* features[] = {world.urids.Feature(), nullptr};
@@ -157,4 +162,19 @@ void Lv2Peer::Run(const float* left, const float* right, std::uint32_t frames) {
     out->atom = {sizeof(impl_->eventsOut) - sizeof(LV2_Atom), impl_->chunk};  // room, as a host offers it
     lilv_instance_run(instance, frames);
   }
+  lv2_atom_sequence_clear(reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn));
+}
+
+void Lv2Peer::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+  struct {
+    LV2_Atom_Event header;
+    std::uint8_t message[3];
+  } event{};
+  event.header.time.frames = 0;
+  event.header.body = {3, impl_->midiEvent};
+  event.message[0] = status;
+  event.message[1] = data1;
+  event.message[2] = data2;
+  lv2_atom_sequence_append_event(reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn),
+                                 sizeof(impl_->eventsIn) - sizeof(LV2_Atom), &event.header);
 }

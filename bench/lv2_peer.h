@@ -29,6 +29,9 @@ class Lv2Peer {
   // Copies `frames` (at most maxFrames) of planar stereo input into the input ports, as a
   // host does, and runs the plug-in; the output stays in the output ports.
   void Run(const float* left, const float* right, std::uint32_t frames);
+  // A three-byte MIDI message (a note-on, say) into the event input ports at the first frame
+  // of the next run only, as a host delivers a note played live.
+  void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
  private:
   struct Impl;

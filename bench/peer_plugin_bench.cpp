@@ -14,6 +14,9 @@ struct PeerPlugin {
   const char* name;
   const char* uri;
   std::vector<Lv2Peer::Control> controls;
+  // For a peer played from MIDI: the note-on held from its first run, as status, key and
+  // velocity; none for effects.
+  std::vector<std::uint8_t> note = {};
 };
 
 const PeerPlugin kPeers[] = {
@@ -32,12 +35,16 @@ const PeerPlugin kPeers[] = {
     {"calf-multibandenhancer", "http://calf.sourceforge.net/plugins/MultibandEnhancer", {}},
     {"calf-vintagedelay", "http://calf.sourceforge.net/plugins/VintageDelay", {}},
     {"swh-tapedelay", "http://plugin.org.uk/swh-plugins/tapeDelay", {}},  // mono: one instance per channel
+    {"calf-pulsator", "http://calf.sourceforge.net/plugins/Pulsator", {}},  // an LFO gate
+    // One filter voice tuned to a held note (its default band-pass mode).
+    {"calf-filterclavier", "http://calf.sourceforge.net/plugins/Filterclavier", {}, {0x90, 45, 100}},
 };
 
 void RunPeer(benchmark::State& state, const PeerPlugin& plugin) {
   Lv2Peer peer(plugin.uri, compare::kRate, compare::kBlock, plugin.controls);
   if (!peer.Ready()) return state.SkipWithError(peer.Error().c_str());
   const compare::Material& material = compare::TheMaterial();
+  if (plugin.note.size() == 3) peer.SendMidi(plugin.note[0], plugin.note[1], plugin.note[2]);
   peer.Run(material.left.data(), material.right.data(), compare::kBlock);  // as ours, one buffer first
   for (auto _ : state) {
     for (std::int64_t first = 0; first < compare::kFrames; first += compare::kBlock) {

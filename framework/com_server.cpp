@@ -1,9 +1,5 @@
 #include "framework/com_server.h"
 
-#include <dlfcn.h>
-
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "framework/filter_registration.h"
@@ -11,6 +7,7 @@
 #include "platform/com_ptr.h"
 #include "platform/filter_interfaces.h"
 #include "platform/module_objects.h"
+#include "platform/module_path.h"
 
 namespace {
 class ClassFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
@@ -38,14 +35,6 @@ class ClassFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
   const ObjectCreator create_;
 };
 
-// The absolute path of the library this code is linked into.
-std::string ThisLibraryPath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ThisLibraryPath), &info) == 0 || !info.dli_fname) return {};
-  char resolved[PATH_MAX];
-  return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-}
-
 std::string HostListKey(const ClassTable& table, const CLSID& clsid) {
   return table.filter.hostListKey + FormatGuid(clsid);
 }
@@ -72,7 +61,7 @@ HRESULT ServerCanUnloadNow() {
 
 HRESULT ServerRegister(const ClassTable& table) {
   const FilterClass& filter = table.filter;
-  const std::string library = ThisLibraryPath();
+  const std::string library = ThisModulePath();
   if (library.empty()) return E_FAIL;
   HRESULT hr = RegisterClass(filter.filterClsid, filter.displayName, library.c_str());
   if (SUCCEEDED(hr)) hr = RegisterClass(filter.pageClsid, filter.pageName, library.c_str());

@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
-#include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,38 +19,51 @@ namespace {
 // Frames per read and write of the file itself (a few hundred kilobytes).
 constexpr std::size_t kChunkFrames = 32768;
 
-// WAV's 32-bit float samples are little-endian, as ours: they move as bytes, unconverted
-// (libsndfile would copy them one by one to the same values).
+// WAV's 32-bit float samples are little-endian, as ours, and so are headerless ones we
+// read and write: they move as bytes, unconverted (libsndfile would copy them one by one to
+// the same values).
 bool HoldsNativeFloats(int format) {
+  const int major = format & SF_FORMAT_TYPEMASK;
   const int endian = format & SF_FORMAT_ENDMASK;
-  return std::endian::native == std::endian::little && (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
-         (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT && (endian == SF_ENDIAN_FILE || endian == SF_ENDIAN_LITTLE);
+  if (std::endian::native != std::endian::little || (format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT) return false;
+  return (major == SF_FORMAT_WAV && (endian == SF_ENDIAN_FILE || endian == SF_ENDIAN_LITTLE)) ||
+         (major == SF_FORMAT_RAW && endian == SF_ENDIAN_LITTLE);
 }
 
-struct OutputFormat {
-  const char* extension;
-  int format;
-  const char* description;
-};
-
-constexpr OutputFormat kDefaultFormat = {".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "32-bit float WAV"};
-constexpr OutputFormat kOutputFormats[] = {
-    kDefaultFormat,
-    {".aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "32-bit float AIFF"},
-    {".aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "32-bit float AIFF"},
-    {".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "24-bit FLAC"},
-    {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis"},
-    {".caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, "32-bit float CAF"},
-};
-
-std::string Lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+bool IsWav(int format) {
+  const int major = format & SF_FORMAT_TYPEMASK;
+  return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
 }
+
+// Bytes a sample takes in the file; 4 for encodings whose size varies (a bound that errs
+// towards refusing early).
+int SampleBytes(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 4;
+  }
+}
+
+bool Seekable(int fd) { return ::lseek(fd, 0, SEEK_CUR) >= 0; }
 
 std::string SystemError(int number) { return std::strerror(number); }
 
+// libsndfile's reason without the "Error : " some of its messages start with: ours say it.
+std::string SndfileReason(SNDFILE* file) {
+  const std::string reason = sf_strerror(file);
+  return reason.rfind("Error : ", 0) == 0 ? reason.substr(8) : reason;
+}
+
 }  // namespace
+
+std::string FileDisplayName(const std::string& path, bool isOutput) {
+  if (path != "-") return path;
+  return isOutput ? "standard output" : "standard input";
+}
 
 AudioFileReader::~AudioFileReader() { Close(); }
 
@@ -59,33 +73,46 @@ void AudioFileReader::Close() {
   file_ = nullptr;
   fd_ = -1;
   info_ = {};
+  aheadFrom_ = aheadTo_ = 0;
 }
 
-bool AudioFileReader::Open(const std::string& path, std::string* error) {
+bool AudioFileReader::Open(const std::string& path, std::string* error) { return Open(path, RawLayout{}, error); }
+
+bool AudioFileReader::Open(const std::string& path, const RawLayout& raw, std::string* error) {
   Close();
-  path_ = path;
+  path_ = FileDisplayName(path, false);
   lastError_.clear();
   auto fail = [&](const std::string& reason) {
-    lastError_ = path + ": " + reason;
+    lastError_ = path_ + ": " + reason;
     if (error != nullptr) *error = lastError_;
     Close();
     return false;
   };
-  // Opening the file ourselves gives the system's reason for a missing or unreadable
-  // file, where libsndfile would only say that it failed.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return fail(SystemError(errno));
-  struct stat status {};
-  if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) return fail(SystemError(EISDIR));
+  int fd = STDIN_FILENO;
+  if (path == "-" && ::isatty(fd)) return fail("is a terminal; send the audio through a pipe or a redirection");
+  if (path != "-") {
+    // Opening the file ourselves gives the system's reason for a missing or unreadable
+    // file, where libsndfile would only say that it failed.
+    fd = fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return fail(SystemError(errno));
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) return fail(SystemError(EISDIR));
+  }
   SF_INFO sfInfo{};
-  file_ = sf_open_fd(fd_, SFM_READ, &sfInfo, SF_FALSE);
+  if (raw.sampleRate != 0) {
+    sfInfo.samplerate = static_cast<int>(raw.sampleRate);
+    sfInfo.channels = raw.channels;
+    sfInfo.format = raw.format;
+  }
+  file_ = sf_open_fd(fd, SFM_READ, &sfInfo, SF_FALSE);
   if (file_ == nullptr) {
     // libsndfile refuses a header with a rate or channel count of 0 in these words, which
     // say nothing about the file.
-    const std::string reason = sf_strerror(nullptr);
+    const std::string reason = SndfileReason(nullptr);
     if (reason.find("SF_INFO struct incomplete") != std::string::npos) {
       return fail("the file gives a sample rate or channel count of 0");
     }
+    if (!Seekable(fd)) return fail(reason + " (through a pipe, send a format that streams: WAV, AU or raw)");
     return fail(reason);
   }
   if (sfInfo.samplerate <= 0) return fail("the file gives a sample rate of 0 Hz");
@@ -94,7 +121,9 @@ bool AudioFileReader::Open(const std::string& path, std::string* error) {
   }
   info_.sampleRate = static_cast<std::uint32_t>(sfInfo.samplerate);
   info_.channels = static_cast<std::uint16_t>(sfInfo.channels);
-  info_.frames = sfInfo.frames;
+  // Through a pipe the header's length is a placeholder.
+  info_.frames = Seekable(fd) ? sfInfo.frames : -1;
+  info_.format = sfInfo.format;
   raw_ = HoldsNativeFloats(sfInfo.format);
   return true;
 }
@@ -112,7 +141,7 @@ std::int64_t AudioFileReader::Read(float* interleaved, std::int64_t frames) {
                : sf_readf_float(file_, ahead_.data(), kChunkFrames);
       // A short count is the end of the file unless libsndfile recorded an error.
       if (got < static_cast<sf_count_t>(kChunkFrames) && sf_error(file_) != SF_ERR_NO_ERROR) {
-        lastError_ = path_ + ": " + sf_strerror(file_);
+        lastError_ = path_ + ": " + SndfileReason(file_);
         return -1;
       }
       if (got <= 0) break;
@@ -131,11 +160,8 @@ AudioFileWriter::~AudioFileWriter() { Abandon(); }
 
 void AudioFileWriter::Abandon() {
   if (file_ != nullptr) sf_close(file_);
-  if (fd_ >= 0) ::close(fd_);
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   file_ = nullptr;
-  fd_ = -1;
-  tempPath_.clear();
+  output_.Abandon();
   framesWritten_ = 0;
   frameLimit_ = 0;
 }
@@ -146,66 +172,116 @@ bool AudioFileWriter::Fail(const std::string& reason, std::string* error) {
   return false;
 }
 
-bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate,
-                           std::uint16_t channels, std::string* error) {
+bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels,
+                           std::string* error) {
+  OutputFormat format;
+  if (!DecideOutputFormat(path, 0, {}, sampleRate, channels, &format, error)) return false;
+  return Open(path, sampleRate, channels, format, error);
+}
+
+bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels,
+                           const OutputFormat& format, std::string* error) {
   Abandon();
-  path_ = path;
+  path_ = FileDisplayName(path, true);
   if (sampleRate == 0 || sampleRate > static_cast<std::uint32_t>(INT_MAX)) {
     return Fail("cannot write a sample rate of " + std::to_string(sampleRate) + " Hz", error);
   }
   if (channels == 0) return Fail("cannot write a file of 0 channels", error);
 
-  const std::filesystem::path target(path);
-  const std::string name = target.filename().string();
-  if (name.empty()) return Fail("no file name", error);
-  const std::string extension = Lowercase(target.extension().string());
-  OutputFormat format = kDefaultFormat;
-  for (const OutputFormat& candidate : kOutputFormats) {
-    if (extension == candidate.extension) format = candidate;
+  toStandardOutput_ = path == "-";
+  int fd = STDOUT_FILENO;
+  if (toStandardOutput_ && ::isatty(fd)) return Fail("is a terminal; send the audio to a pipe or a redirection", error);
+  if (!toStandardOutput_) {
+    if (std::filesystem::path(path).filename().empty()) return Fail("no file name", error);
+    // Renaming onto a device or a directory would replace it rather than write into it.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      return Fail(S_ISDIR(status.st_mode) ? SystemError(EISDIR) : "not a regular file", error);
+    }
+    std::string reason;
+    if (!output_.Create(path, PendingFile::Kind::kUnnamedWherePossible, &reason)) return Fail(reason, error);
+    fd = output_.Fd();
+  }
+  const bool streaming = toStandardOutput_ && !Seekable(fd);
+  int sfFormat = format.sfFormat;
+  const int subtype = sfFormat & SF_FORMAT_SUBMASK;
+  if (streaming && IsWav(sfFormat)) {
+    // libsndfile writes WAV only where it can seek back to its sizes: through a pipe the
+    // header goes first with sizes meaning "unknown", then the samples as they come.
+    if (!WriteStreamingWavHeader(sampleRate, channels, subtype, error)) return false;
+    sfFormat = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
   }
   SF_INFO sfInfo{};
   sfInfo.samplerate = static_cast<int>(sampleRate);
   sfInfo.channels = channels;
-  sfInfo.format = format.format;
-  if (!sf_format_check(&sfInfo)) {
-    const std::string which = extension.empty() ? std::string("no extension") : extension;
-    return Fail("libsndfile cannot write " + std::string(format.description) + " (" + which +
-                    ") with " + std::to_string(channels) + " channels at " +
-                    std::to_string(sampleRate) + " Hz",
-                error);
+  sfInfo.format = sfFormat;
+  file_ = sf_open_fd(fd, SFM_WRITE, &sfInfo, SF_FALSE);
+  if (file_ == nullptr) {
+    const std::string reason = SndfileReason(nullptr);
+    if (streaming) {
+      return Fail("cannot write " + format.description + " through a pipe; WAV, AU and raw stream (e.g. --format wav)",
+                  error);
+    }
+    return Fail(reason, error);
   }
-  // Renaming onto a device or a directory would replace it rather than write into it.
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    return Fail(S_ISDIR(status.st_mode) ? SystemError(EISDIR) : "not a regular file", error);
-  }
-
-  // The temporary sits beside the target so the final rename stays on one file system.
-  tempPath_ = (target.parent_path() / ("." + name + ".tmp-" + std::to_string(::getpid()))).string();
-  fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    const int number = errno;
-    tempPath_.clear();  // nothing was created
-    return Fail("cannot create the file: " + SystemError(number), error);
-  }
-  // Float WAV takes our samples as they are; without conversion there is no running peak
-  // to store, so no peak chunk is written.
-  raw_ = HoldsNativeFloats(format.format);
-  file_ = sf_open_fd(fd_, SFM_WRITE, &sfInfo, SF_FALSE);
-  if (file_ == nullptr) return Fail(sf_strerror(nullptr), error);
-  if (raw_) sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   channels_ = channels;
   pending_.clear();
   pending_.reserve(kChunkFrames * channels);
-  // Integer formats would otherwise wrap samples beyond full scale instead of clipping.
-  if ((format.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24) {
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  quantizer_.reset();
+  if (format.integerBits != 0) {
+    samples_ = Samples::kIntegers;
+    quantizer_.emplace(format.integerBits, format.dither);
+  } else if (HoldsNativeFloats(sfFormat)) {
+    samples_ = Samples::kNativeFloats;
+    // Without conversion there is no running peak to store, so no peak chunk is written.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  } else {
+    samples_ = format.keepsOvers ? Samples::kFloats : Samples::kClampedFloats;
   }
   // WAV and AIFF keep 32-bit chunk sizes; past them libsndfile would write a broken header.
-  const int major = format.format & SF_FORMAT_TYPEMASK;
-  if (major == SF_FORMAT_WAV || major == SF_FORMAT_AIFF) {
+  const int major = sfFormat & SF_FORMAT_TYPEMASK;
+  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF) {
     const std::int64_t headroom = 1 << 16;
-    frameLimit_ = (std::int64_t{UINT32_MAX} - headroom) / (std::int64_t{channels} * 4);
+    frameLimit_ = (std::int64_t{UINT32_MAX} - headroom) / (std::int64_t{channels} * SampleBytes(sfFormat));
+  }
+  return true;
+}
+
+bool AudioFileWriter::WriteStreamingWavHeader(std::uint32_t sampleRate, std::uint16_t channels, int subtype,
+                                              std::string* error) {
+  int bits = 0;
+  std::uint16_t tag = 1;  // integer PCM
+  switch (subtype) {
+    case SF_FORMAT_PCM_U8: bits = 8; break;
+    case SF_FORMAT_PCM_16: bits = 16; break;
+    case SF_FORMAT_PCM_24: bits = 24; break;
+    case SF_FORMAT_PCM_32: bits = 32; break;
+    case SF_FORMAT_FLOAT: bits = 32, tag = 3; break;
+    case SF_FORMAT_DOUBLE: bits = 64, tag = 3; break;
+    default: return Fail("WAV through a pipe carries plain samples only; choose them with --bits", error);
+  }
+  const std::uint32_t blockAlign = channels * static_cast<std::uint32_t>(bits / 8);
+  std::string header;
+  auto put = [&header](std::uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) header.push_back(static_cast<char>(value >> (8 * k) & 0xFF));
+  };
+  header += "RIFF";
+  put(0xFFFFFFFFu, 4);  // sizes unknown, as streamed WAV writes them
+  header += "WAVEfmt ";
+  put(16, 4);
+  put(tag, 2);
+  put(channels, 2);
+  put(sampleRate, 4);
+  put(sampleRate * blockAlign, 4);
+  put(blockAlign, 2);
+  put(static_cast<std::uint32_t>(bits), 2);
+  header += "data";
+  put(0xFFFFFFFFu, 4);
+  for (std::size_t done = 0; done < header.size();) {
+    const ssize_t put = ::write(STDOUT_FILENO, header.data() + done, header.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return Fail("cannot write: " + SystemError(errno), error);
+    done += static_cast<std::size_t>(put);
   }
   return true;
 }
@@ -217,8 +293,7 @@ bool AudioFileWriter::Write(const float* interleaved, std::int64_t frames, std::
   }
   if (frames < 0) return Fail("a negative frame count", error);
   if (frameLimit_ != 0 && frames > frameLimit_ - framesWritten_) {
-    return Fail("too long for this format (its sizes are 32-bit); write .caf or .flac instead",
-                error);
+    return Fail("too long for this format (its sizes are 32-bit); write .caf, .w64 or .flac instead", error);
   }
   pending_.insert(pending_.end(), interleaved, interleaved + frames * channels_);
   framesWritten_ += frames;
@@ -228,10 +303,25 @@ bool AudioFileWriter::Write(const float* interleaved, std::int64_t frames, std::
 bool AudioFileWriter::Flush(std::string* error) {
   const auto frames = static_cast<sf_count_t>(pending_.size() / channels_);
   if (frames == 0) return true;
-  const sf_count_t frameBytes = static_cast<sf_count_t>(channels_ * sizeof(float));
-  const sf_count_t put = raw_ ? sf_write_raw(file_, pending_.data(), frames * frameBytes) / frameBytes
-                              : sf_writef_float(file_, pending_.data(), frames);
-  if (put != frames) return Fail(std::string("write failed: ") + sf_strerror(file_), error);
+  sf_count_t put = 0;
+  switch (samples_) {
+    case Samples::kNativeFloats: {
+      const sf_count_t frameBytes = static_cast<sf_count_t>(channels_ * sizeof(float));
+      put = sf_write_raw(file_, pending_.data(), frames * frameBytes) / frameBytes;
+      break;
+    }
+    case Samples::kClampedFloats:
+      for (float& sample : pending_) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+      put = sf_writef_float(file_, pending_.data(), frames);
+      break;
+    case Samples::kFloats: put = sf_writef_float(file_, pending_.data(), frames); break;
+    case Samples::kIntegers:
+      integers_.resize(pending_.size());
+      quantizer_->Convert(pending_.data(), integers_.data(), pending_.size());
+      put = sf_writef_int(file_, integers_.data(), frames);
+      break;
+  }
+  if (put != frames) return Fail("write failed: " + SndfileReason(file_), error);
   pending_.clear();
   return true;
 }
@@ -245,27 +335,22 @@ bool AudioFileWriter::Commit(std::string* error) {
   const int closed = sf_close(file_);
   file_ = nullptr;
   if (closed != 0) return Fail(std::string("cannot complete the file: ") + sf_error_number(closed), error);
-  // Renamed complete, so a failed run never shows a partial file under the final name.
-  // Like a copy, it is not forced to the disk: that is left to the system.
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return Fail("cannot complete the file: " + SystemError(errno), error);
-  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    return Fail("cannot rename the finished file into place: " + SystemError(errno), error);
-  }
-  tempPath_.clear();
+  std::string reason;
+  if (!toStandardOutput_ && !output_.Commit(&reason)) return Fail(reason, error);
   framesWritten_ = 0;
   return true;
 }
 
 bool WriteAudioFile(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels,
-                    const std::vector<float>& interleaved, std::string* error) {
+                    const std::vector<float>& interleaved, std::string* error, const OutputFormatRequest& request) {
   if (channels != 0 && interleaved.size() % channels != 0) {
     if (error != nullptr) *error = path + ": the samples do not make whole frames";
     return false;
   }
+  OutputFormat format;
+  if (!DecideOutputFormat(path, 0, request, sampleRate, channels, &format, error)) return false;
   AudioFileWriter writer;
-  if (!writer.Open(path, sampleRate, channels, error)) return false;
+  if (!writer.Open(path, sampleRate, channels, format, error)) return false;
   const auto frames = static_cast<std::int64_t>(interleaved.size() / channels);
   return writer.Write(interleaved.data(), frames, error) && writer.Commit(error);
 }

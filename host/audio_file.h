@@ -1,19 +1,35 @@
-// Audio files through libsndfile: any readable file in as 32-bit float, and output written
-// under a temporary name and renamed only when complete, so a failed run leaves no
-// truncated file behind.
+// Audio files through libsndfile: any readable file (or standard input) in as 32-bit
+// float, and output in the format decided for it, written aside and put under its name
+// only when complete, so a failed or killed run leaves no truncated file behind.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/dither.h"
+#include "host/output_format.h"
+#include "host/pending_file.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE, kept out of this header
 
 struct AudioFormatInfo {
   std::uint32_t sampleRate = 0;
   std::uint16_t channels = 0;
-  std::int64_t frames = 0;
+  std::int64_t frames = 0;  // -1 when unknown (a pipe)
+  int format = 0;           // libsndfile's container | encoding | byte order
 };
+
+// How headerless audio is laid out: its rate, channels and libsndfile encoding.
+struct RawLayout {
+  std::uint32_t sampleRate = 0;
+  std::uint16_t channels = 0;
+  int format = 0;
+};
+
+// What messages call a file: "standard input" or "standard output" for "-", else the path.
+std::string FileDisplayName(const std::string& path, bool isOutput);
 
 class AudioFileReader {
  public:
@@ -22,9 +38,11 @@ class AudioFileReader {
   AudioFileReader& operator=(const AudioFileReader&) = delete;
   ~AudioFileReader();
 
-  // Any file libsndfile reads. The channel count is reported as found; the caller decides
-  // what it accepts. On failure `error` is one line naming the file.
+  // Any file libsndfile reads, "-" for standard input. The channel count is reported as
+  // found; the caller decides what it accepts. On failure `error` is one line naming the file.
   bool Open(const std::string& path, std::string* error);
+  // Headerless audio laid out as `raw` says.
+  bool Open(const std::string& path, const RawLayout& raw, std::string* error);
   const AudioFormatInfo& Info() const { return info_; }
   // Reads up to `frames` interleaved frames as float: the count read, 0 at the end, and
   // -1 on a read error (the reason in LastError()).
@@ -35,7 +53,7 @@ class AudioFileReader {
   void Close();
 
   sf_private_tag* file_ = nullptr;
-  int fd_ = -1;
+  int fd_ = -1;  // ours to close; standard input is not
   std::string path_;
   AudioFormatInfo info_;
   std::string lastError_;
@@ -52,36 +70,50 @@ class AudioFileWriter {
   AudioFileWriter() = default;
   AudioFileWriter(const AudioFileWriter&) = delete;
   AudioFileWriter& operator=(const AudioFileWriter&) = delete;
-  // Removes the temporary file unless Commit succeeded.
+  // Discards the unfinished file unless Commit succeeded.
   ~AudioFileWriter();
 
-  // The format follows the extension (case-insensitive): .wav, and any other or no
-  // extension, is 32-bit float WAV; .aif/.aiff 32-bit float AIFF; .flac 24-bit FLAC;
-  // .ogg Vorbis; .caf 32-bit float CAF. An unwritable destination fails here.
-  bool Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels,
+  // Writes `format` to `path`, "-" for standard output (WAV through a pipe carries sizes
+  // meaning "unknown", as streamed WAV does). An unwritable destination fails here.
+  bool Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels, const OutputFormat& format,
             std::string* error);
+  // The format the name's extension asks for (float where the container holds it; WAV
+  // without an extension).
+  bool Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels, std::string* error);
   bool Write(const float* interleaved, std::int64_t frames, std::string* error);
-  // Completes the file and renames it onto the requested name.
+  // Completes the file and puts it under the requested name.
   bool Commit(std::string* error);
 
  private:
+  enum class Samples {
+    kNativeFloats,   // little-endian 32-bit floats: written as they are
+    kFloats,         // converted by libsndfile
+    kClampedFloats,  // clipped to full scale first, for encodings that cannot keep overs
+    kIntegers,       // rounded (and dithered) to integers here
+  };
+
   void Abandon();
   bool Fail(const std::string& reason, std::string* error);
   // Writes what has gathered in `pending_`.
   bool Flush(std::string* error);
+  bool WriteStreamingWavHeader(std::uint32_t sampleRate, std::uint16_t channels, int subtype, std::string* error);
 
   sf_private_tag* file_ = nullptr;
-  int fd_ = -1;
+  PendingFile output_;  // unused for standard output
+  bool toStandardOutput_ = false;
   std::string path_;
-  std::string tempPath_;
   std::int64_t frameLimit_ = 0;  // 0: no limit beyond libsndfile's own
   std::int64_t framesWritten_ = 0;  // including those still pending
   std::uint16_t channels_ = 0;
-  bool raw_ = false;  // 32-bit float WAV: written without conversion
+  Samples samples_ = Samples::kFloats;
+  std::optional<DitheringQuantizer> quantizer_;
   // Small writes gather here and go to the file in large chunks.
   std::vector<float> pending_;
+  std::vector<std::int32_t> integers_;
 };
 
-// Writes a whole file at once; `interleaved` must hold whole frames.
+// Writes a whole file at once; `interleaved` must hold whole frames. The format follows the
+// name and `request` as for the writer's second Open.
 bool WriteAudioFile(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels,
-                    const std::vector<float>& interleaved, std::string* error);
+                    const std::vector<float>& interleaved, std::string* error,
+                    const OutputFormatRequest& request = {});

@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
   RenderOptions render;
   CLI::App* renderCommand = app.add_subcommand("render", "render an audio file through plug-ins");
   renderCommand->add_option("PLUGIN", render.plugins, "library path, library name or display name")->required();
-  renderCommand->add_option("-i,--input", render.input, "input audio file")->required();
-  renderCommand->add_option("-o,--output", render.output, "output audio file (32-bit float WAV by default)")->required();
+  renderCommand->add_option("-i,--input", render.input, "input audio file, - for standard input")->required();
+  renderCommand->add_option("-o,--output", render.output,
+                            "output audio file, - for standard output (the input's format unless asked otherwise)")
+      ->required();
   renderCommand->add_option("--set", render.sets, "NAME=VALUE (host value; N:NAME for the N-th plug-in)");
   renderCommand->add_option("--automation", render.automation, "envelopes in JSON");
   renderCommand->add_option("--preset", render.preset, "settings to load into the first plug-in");
@@ -41,6 +43,13 @@ int main(int argc, char** argv) {
   renderCommand->add_option("--tempo", render.tempo, "the host's tempo in BPM, for plug-ins that follow it (default 120)");
   renderCommand->add_option("--midi", render.midi,
                             "a Standard MIDI File: its notes to the MIDI-driven plug-ins, its tempo events as the host's tempo map");
+  renderCommand->add_option("--format", render.outputFormat.format, "output container: wav, flac, aiff, caf, ogg, mp3, raw, ...");
+  renderCommand->add_option("--bits", render.outputFormat.bits, "output samples: 16, 24, 32 or float");
+  renderCommand->add_flag("!--no-dither", render.outputFormat.dither, "round to integer samples without TPDF dither");
+  renderCommand->add_option("--tail", render.tail, "SECONDS of silence after the input, or auto (until quiet, at most 60 s)");
+  renderCommand->add_option("--rate", render.inputRate, "headerless input: its sample rate in Hz");
+  renderCommand->add_option("--channels", render.inputChannels, "headerless input: its channel count");
+  renderCommand->add_option("--input-bits", render.inputBits, "headerless input: 16 (default), 24, 32 or float");
 
   std::string demoFolder = "demo-out";
   CLI::App* demoCommand = app.add_subcommand("demo", "built-in material through every plug-in");
@@ -64,6 +73,9 @@ int main(int argc, char** argv) {
     if (*renderCommand) {
       render.progress = isatty(STDERR_FILENO);
       const RenderReport report = Render(render);
+      for (const std::string& notice : report.notices) std::fprintf(stderr, "vantrel: %s\n", notice.c_str());
+      // Standard output carries the audio itself then.
+      if (render.output == "-") return 0;
       std::printf("%s: %lld frames, %u Hz, %u channel%s\n", render.output.c_str(),
                   static_cast<long long>(report.frames), report.sampleRate, report.channels,
                   report.channels == 1 ? "" : "s");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "host/midi_file.h"
 #include "host/midi_schedule.h"
 #include "host/preset_file.h"
+#include "host/render_files.h"
 #include "host/tempo_map.h"
 #include "platform/filter_graph.h"
 #include "platform/instrument_interfaces.h"
@@ -145,10 +147,9 @@ RenderReport Render(const RenderOptions& options) {
     std::snprintf(given, sizeof given, "%g", options.tempo);
     throw HostError(kExitBadInput, std::string("--tempo: ") + given + " is not a tempo from 1 to 999 BPM");
   }
-  AudioFileReader reader;
   std::string error;
-  if (!reader.Open(options.input, &error)) throw HostError(kExitBadInput, error);
-  const AudioFormatInfo info = reader.Info();
+  RenderFiles files(options);
+  const AudioFormatInfo info = files.Input();
   std::vector<AutomationEnvelope> envelopes;
   if (!options.automation.empty() && !ReadAutomationFile(options.automation, &envelopes, &error)) {
     throw HostError(kExitBadInput, error);
@@ -165,9 +166,8 @@ RenderReport Render(const RenderOptions& options) {
   // The host's source offers the file as 32-bit float at its own rate and channels.
   const WAVEFORMATEX format = FloatWaveFormat(info.sampleRate, info.channels);
   chain.source = ComPtr<SourceFilter>::Adopt(new SourceFilter(format, options.block));
-  AudioFileWriter writer;
-  chain.sink = ComPtr<SinkFilter>::Adopt(new SinkFilter([&writer](const float* samples, std::int64_t frames, std::string* why) {
-    return writer.Write(samples, frames, why);
+  chain.sink = ComPtr<SinkFilter>::Adopt(new SinkFilter([&files](const float* samples, std::int64_t frames, std::string* why) {
+    return files.Write(samples, frames, why);
   }));
   chain.graph->AddFilter(chain.source.Get(), u"Source");
   for (const auto& plugin : chain.plugins) chain.graph->AddFilter(plugin->filter.Get(), u"Plug-in");
@@ -228,9 +228,7 @@ RenderReport Render(const RenderOptions& options) {
   MidiSchedule notes(song, *timing);
 
   const WAVEFORMATEX* outFormat = chain.sink->Format();
-  if (!writer.Open(options.output, outFormat->nSamplesPerSec, outFormat->nChannels, &error)) {
-    throw HostError(kExitBadInput, error);
-  }
+  files.OpenOutput(outFormat->nSamplesPerSec, outFormat->nChannels);
   for (IBaseFilter* filter : chain.Downstream()) Check(filter->Pause(), "render", "the graph could not start");
   for (IBaseFilter* filter : chain.Downstream()) Check(filter->Run(0), "render", "the graph could not start");
 
@@ -250,9 +248,9 @@ RenderReport Render(const RenderOptions& options) {
       }
       std::int64_t read = 0;
       const HRESULT hr = chain.source->DeliverNext(
-          [&](float* samples, std::int64_t frames) { return read = reader.Read(samples, frames); }, frame, frame == 0);
+          [&](float* samples, std::int64_t frames) { return read = files.Read(samples, frames); }, frame, frame == 0);
       if (read < 0) {
-        readError = reader.LastError();
+        readError = files.ReadError();
         break;
       }
       if (hr == S_FALSE) break;
@@ -264,13 +262,18 @@ RenderReport Render(const RenderOptions& options) {
       frame += read;
       if (options.progress && std::chrono::steady_clock::now() - lastShown > std::chrono::milliseconds(200)) {
         lastShown = std::chrono::steady_clock::now();
-        std::fprintf(stderr, "\rrendering %3d%%", info.frames > 0 ? static_cast<int>(100 * frame / info.frames) : 100);
+        // A pipe's length is unknown, and a tail runs past the input's: seconds then.
+        if (frame <= info.frames) {
+          std::fprintf(stderr, "\rrendering %3d%%", static_cast<int>(100 * frame / std::max<std::int64_t>(info.frames, 1)));
+        } else {
+          std::fprintf(stderr, "\rrendering %.0f s", static_cast<double>(frame) / info.sampleRate);
+        }
       }
     }
     if (SUCCEEDED(streamStatus)) streamStatus = chain.source->DeliverEndOfStream();
   });
   streaming.join();
-  if (options.progress) std::fprintf(stderr, "\r              \r");
+  if (options.progress) std::fprintf(stderr, "\r%24s\r", "");
   for (IBaseFilter* filter : chain.Downstream()) filter->Stop();
 
   if (!readError.empty()) throw HostError(kExitProcessing, readError);
@@ -285,6 +288,6 @@ RenderReport Render(const RenderOptions& options) {
           "its settings could not be saved");
     WritePresetFile(options.savePreset, first.entry.filterClsid, stream->Bytes());
   }
-  if (!writer.Commit(&error)) throw HostError(kExitProcessing, error);
-  return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels};
+  files.Commit();
+  return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels, files.Notices()};
 }

@@ -2,8 +2,11 @@
 // a host application drives plug-ins.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/output_format.h"
 
 struct RenderOptions {
   std::vector<std::string> plugins;
@@ -20,6 +23,14 @@ struct RenderOptions {
   // first tempo event of the MIDI file, or throughout).
   double tempo = 120.0;
   std::string midi;  // a Standard MIDI File whose notes the MIDI-driven plug-ins play
+  // The output's container and sample format (default: the input's), dithered when reduced
+  // to integers. "-" as input or output is standard input or output.
+  OutputFormatRequest outputFormat;
+  // Headerless input: its rate, channels and sample format (16, 24, 32 or float).
+  std::uint32_t inputRate = 0;
+  std::uint16_t inputChannels = 0;
+  std::string inputBits;
+  std::string tail;  // seconds of silence fed after the input, or "auto"; empty for none
   bool progress = false;   // show progress on the terminal
 };
 
@@ -27,6 +38,8 @@ struct RenderReport {
   std::int64_t frames = 0;
   std::uint32_t sampleRate = 0;
   std::uint16_t channels = 0;
+  // Lines for the user: samples beyond full scale, a tail cut at its cap.
+  std::vector<std::string> notices;
 };
 
 // Throws HostError on any failure; nothing is left under the output name then.

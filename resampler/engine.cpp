@@ -1,7 +1,7 @@
 #include "resampler/engine.h"
 
+#include "framework/status_slot.h"
 #include "resampler/params.h"
-#include "vinyl/status_slot.h"
 
 Resampler::Resampler()
     : EffectFilter(resampler::kClass, resampler::kTable, &StatusSlotParams::Create) {}

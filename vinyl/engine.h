@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/effect_filter.h"
-#include "vinyl/status_slot.h"
+#include "framework/status_slot.h"
 
 class VinylStylus final : public EffectFilter {
  public:

@@ -1,8 +1,10 @@
 // Audio files: each output format round-trips, failures name the file and the reason, and
 // nothing partial ever sits under the requested name.
 #include "host/audio_file.h"
+#include "host/pending_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -86,9 +88,7 @@ TEST_F(AudioFiles, FloatWavRoundTripsBitForBitAndAppearsOnlyWhenCommitted) {
   ASSERT_TRUE(writer.Open(Path("take.wav"), 44100, 2, &error)) << error;
   ASSERT_TRUE(writer.Write(signal.data(), 1000, &error)) << error;
   ASSERT_TRUE(writer.Write(signal.data() + 2000, 2001, &error)) << error;
-  const std::vector<std::string> during = Entries();
-  ASSERT_EQ(during.size(), 1u);
-  EXPECT_EQ(during[0].rfind(".take.wav.tmp-", 0), 0u) << during[0];
+  EXPECT_TRUE(Entries().empty()) << "the unfinished file has no name";
   ASSERT_TRUE(writer.Commit(&error)) << error;
   EXPECT_EQ(Entries(), std::vector<std::string>{"take.wav"});
 
@@ -104,7 +104,7 @@ TEST_F(AudioFiles, FloatWavRoundTripsBitForBitAndAppearsOnlyWhenCommitted) {
   EXPECT_EQ(reader.Read(spare, 1), 0);
 }
 
-TEST_F(AudioFiles, ExtensionChoosesTheFormatAndAnyOtherMeansFloatWav) {
+TEST_F(AudioFiles, ExtensionChoosesTheFormatAndNoneMeansFloatWav) {
   struct Case {
     const char* name;
     const char* magic;      // at byte 0
@@ -112,9 +112,10 @@ TEST_F(AudioFiles, ExtensionChoosesTheFormatAndAnyOtherMeansFloatWav) {
     double tolerance;       // 0: bit for bit; negative: lossy, shape not compared
   };
   const Case cases[] = {
-      {"a.wav", "RIFF", "WAVE", 0},   {"b.WAV", "RIFF", "WAVE", 0}, {"c.xyz", "RIFF", "WAVE", 0},
+      {"a.wav", "RIFF", "WAVE", 0},   {"b.WAV", "RIFF", "WAVE", 0},
       {"no-extension", "RIFF", "WAVE", 0}, {"d.aif", "FORM", "AIFC", 0}, {"e.aiff", "FORM", "AIFC", 0},
-      {"f.caf", "caff", "", 0},       {"g.flac", "fLaC", "", std::ldexp(1.0, -23)},
+      // dithered to 24 bits: within one and a half steps
+      {"f.caf", "caff", "", 0},       {"g.flac", "fLaC", "", 1.5 * std::ldexp(1.0, -23)},
       {"h.ogg", "OggS", "", -1},
   };
   const std::vector<float> signal = InRangeSignal(2 * 4800);
@@ -253,5 +254,47 @@ TEST_F(AudioFiles, UnwritableDestinationsFailAtOpenNamingThePath) {
   }
   for (const std::string& name : Entries()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }
+
+// The output while it is written: out of sight (or hidden) until Commit puts it in place.
+TEST_F(AudioFiles, PendingFilesAppearOnlyWhenCommittedAndReplaceTheTarget) {
+  struct Case {
+    PendingFile::Kind kind;
+    std::size_t visibleWhileWritten;
+  };
+  for (const Case& c : {Case{PendingFile::Kind::kUnnamedWherePossible, 0}, Case{PendingFile::Kind::kNamed, 1}}) {
+    WriteBytes(Path("take.wav"), "previous take");
+    PendingFile file;
+    std::string reason;
+    ASSERT_TRUE(file.Create(Path("take.wav"), c.kind, &reason)) << reason;
+    ASSERT_EQ(::write(file.Fd(), "new take", 8), 8);
+    EXPECT_EQ(Entries().size(), 1 + c.visibleWhileWritten);
+    ASSERT_TRUE(file.Commit(&reason)) << reason;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"take.wav"});
+    EXPECT_EQ(ReadBytes(Path("take.wav")), "new take");
+  }
+}
+
+class NamedPendingFiles : public AudioFiles, public ::testing::WithParamInterface<int> {};
+
+// Where the file system has no unnamed files, SIGINT and SIGTERM remove the hidden one.
+TEST_P(NamedPendingFiles, AreRemovedWhenASignalEndsTheProcess) {
+  const int signal = GetParam();
+  // A fresh process, whose handlers no earlier test has installed.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::signal(signal, SIG_DFL);  // as a program starts, whatever this test's runner ignores
+        PendingFile file;
+        std::string reason;
+        if (!file.Create(Path("take.wav"), PendingFile::Kind::kNamed, &reason) || Entries().size() != 1) ::_exit(3);
+        ::raise(signal);
+        ::_exit(4);
+      },
+      ::testing::KilledBySignal(signal), "");
+  EXPECT_TRUE(Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, NamedPendingFiles, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == SIGINT ? "Interrupt" : "Terminate"); });
 
 }  // namespace

@@ -354,8 +354,8 @@ TEST_F(Vantrel, AnEnvelopeReachesTheNamedPluginOfAChain) {
 // ---------------------------------------------------------------------------------------
 // Files: any input libsndfile reads, the output format by extension, the edge cases
 
-// A 24-bit FLAC at 96 kHz goes in as float at its own rate: the output holds exactly what
-// libsndfile reads from it.
+// A 24-bit FLAC at 96 kHz goes in as float at its own rate: a float output holds exactly
+// what libsndfile reads from it, and by default the output keeps the input's 24 bits.
 TEST_F(Vantrel, AnyReadableInputIsOfferedAsFloatAtItsOwnRate) {
   std::vector<float> material = Material(kFrames);
   for (float& sample : material) sample = std::clamp(sample, -1.0f, 0.99f);
@@ -364,12 +364,13 @@ TEST_F(Vantrel, AnyReadableInputIsOfferedAsFloatAtItsOwnRate) {
   const Audio input = ReadAudio("in.flac");
   ASSERT_EQ(input.samples.size(), material.size());
 
-  const Audio encoded = Render({"VtEncoder", "-i", "in.flac", "-o", "out.wav"});
+  const Audio encoded = Render({"VtEncoder", "-i", "in.flac", "-o", "out.wav", "--bits", "float"});
   EXPECT_EQ(encoded.rate, 96000u);
   EXPECT_EQ(WavSampleFormat(Path("out.wav")), "float32");
   EXPECT_TRUE(SameBits(encoded.samples, Encode(input.samples)));
   const Audio bypassed =
       Render({"VtEncoder", "-i", "in.flac", "-o", "bypassed.wav", "--set", "Enabled=0"}, "bypassed.wav");
+  EXPECT_EQ(WavSampleFormat(Path("bypassed.wav")), "tag 1, 24 bits");
   EXPECT_TRUE(SameBits(bypassed.samples, input.samples));
 }
 
@@ -406,7 +407,6 @@ INSTANTIATE_TEST_SUITE_P(Host, OutputFormats,
                          ::testing::Values(FormatCase{"Wav", "out.wav", "RIFF", true},
                                            FormatCase{"UpperCaseWav", "OUT.WAV", "RIFF", true},
                                            FormatCase{"NoExtensionIsWav", "out", "RIFF", true},
-                                           FormatCase{"OtherExtensionIsWav", "out.audio", "RIFF", true},
                                            FormatCase{"Aiff", "out.aiff", "FORM", true},
                                            FormatCase{"Aif", "out.aif", "FORM", true},
                                            FormatCase{"Caf", "out.caf", "caff", true},
@@ -421,15 +421,6 @@ TEST_F(Vantrel, AnEmptyInputGivesAnEmptyOutputOfItsFormat) {
   EXPECT_EQ(output.rate, 48000u);
   EXPECT_EQ(output.channels, 2u);
   EXPECT_TRUE(output.samples.empty());
-}
-
-// The result is written beside the input and renamed over it only when complete.
-TEST_F(Vantrel, RenderingOntoTheInputReplacesItWithTheResult) {
-  const std::vector<float> input = Material(kFrames);
-  ASSERT_NO_FATAL_FAILURE(WriteAudio("track.wav", input));
-  const Audio output = Render({"VtEncoder", "-i", "track.wav", "-o", "track.wav", "--block", "100"}, "track.wav");
-  EXPECT_TRUE(SameBits(output.samples, Encode(input)));
-  EXPECT_EQ(Listing().size(), 1u);
 }
 
 // A failed run, early or after the whole file has streamed, leaves an earlier result as it was.
@@ -844,6 +835,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputFolderMissing", {"render", "VtEncoder", "-i", "in.wav", "-o", "nodir/out.wav"}, 2,
                     {"nodir/out.wav", "No such file"}},
         FailureCase{"OutputIsAFolder", {"render", "VtEncoder", "-i", "in.wav", "-o", "adir"}, 2, {"adir"}},
+        FailureCase{"OutputIsTheInput", {"render", "VtEncoder", "-i", "in.wav", "-o", "./in.wav"}, 2,
+                    {"./in.wav", "input file"}},
+        FailureCase{"OutputExtensionUnwritable", {"render", "VtEncoder", "-i", "in.wav", "-o", "out.audio"}, 2,
+                    {"out.audio", ".audio", "wav, wve"}},
+        FailureCase{"FormatUnknown", RenderWith({"--format", "wave"}), 2, {"--format wave", "flac, htk"}},
+        FailureCase{"BitsUnknown", RenderWith({"--bits", "12"}), 2, {"--bits 12", "16, 24, 32 or float"}},
+        FailureCase{"BitsTheContainerCannotHold",
+                    {"render", "VtEncoder", "-i", "in.wav", "-o", "out.flac", "--bits", "float"}, 2,
+                    {"out.flac", "32-bit float", "16-bit, 24-bit"}},
+        FailureCase{"BitsOfAnEncodedFormat", {"render", "VtEncoder", "-i", "in.wav", "-o", "out.ogg", "--bits", "16"},
+                    2, {"out.ogg", "--bits", "Vorbis"}},
+        FailureCase{"TailNegative", RenderWith({"--tail", "-1"}), 2, {"--tail -1", "auto"}},
+        FailureCase{"TailNotSeconds", RenderWith({"--tail", "2s"}), 2, {"--tail 2s"}},
+        FailureCase{"RawInputWithoutLayout", {"render", "VtEncoder", "-i", "in.raw", "-o", "out.wav"}, 2,
+                    {"in.raw", "--rate", "--channels"}},
+        FailureCase{"RawInputWithoutChannels", RenderWith({"--rate", "44100"}), 2, {"in.wav", "--channels"}},
+        FailureCase{"RawInputBitsUnknown", RenderWith({"--rate", "44100", "--channels", "2", "--input-bits", "8"}), 2,
+                    {"--input-bits 8"}},
+        FailureCase{"PipeOfAFormatThatCannotStream",
+                    {"render", "VtEncoder", "-i", "in.wav", "-o", "-", "--format", "caf"}, 2,
+                    {"standard output", "CAF", "through a pipe"}},
         FailureCase{"PresetFolderMissing", RenderWith({"--save-preset", "nodir/saved.preset"}), 2,
                     {"nodir/saved.preset"}},
         // usage

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/status_slot.h"
 #include "platform/memory_stream.h"
 #include "resampler/engine.h"
 #include "resampler/params.h"
 #include "tests/resampler/reference.h"
 #include "tests/support/effect_harness.h"
-#include "vinyl/status_slot.h"
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

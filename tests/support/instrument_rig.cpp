@@ -22,11 +22,22 @@ LiveMessage LiveMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2
   return {hostTime, static_cast<std::uint32_t>(status | data1 << 8 | data2 << 16)};
 }
 
-InstrumentRig::InstrumentRig(std::int32_t block, bool connectHost) {
+namespace {
+TestInstrument* MakeTestInstrument() {
   TestInstrument* made = nullptr;
-  if (FAILED(CreateEffectFilter(&made))) return;
-  effect_ = ComPtr<TestInstrument>::Adopt(made);
-  const WAVEFORMATEX format = FloatWaveFormat(44100, 2);
+  CreateEffectFilter(&made);
+  return made;
+}
+}  // namespace
+
+InstrumentRig::InstrumentRig(std::int32_t block, bool connectHost)
+    : InstrumentRig(MakeTestInstrument(), 2, block, connectHost) {}
+
+InstrumentRig::InstrumentRig(InstrumentBase* effect, int channels, std::int32_t block, bool connectHost)
+    : channels_(channels) {
+  if (!effect) return;
+  effect_ = ComPtr<InstrumentBase>::Adopt(effect);
+  const WAVEFORMATEX format = FloatWaveFormat(44100, static_cast<std::uint16_t>(channels));
   source_ = ComPtr<TestSource>::Adopt(new TestSource(format, block));
   sink_ = ComPtr<TestSink>::Adopt(new TestSink());
   source_->Output()->Connect(&effect_->InputPin(), &MediaType::Audio(format).Get());
@@ -63,12 +74,12 @@ HRESULT InstrumentRig::Live(std::vector<LiveMessage> messages, std::int32_t sour
   return effect_->AddLiveMessages(sourceTag, list.Get());
 }
 
-HRESULT InstrumentRig::PushFrames(const std::vector<float>& stereo, std::int32_t block) {
-  const auto frames = static_cast<std::int64_t>(stereo.size() / 2);
+HRESULT InstrumentRig::PushFrames(const std::vector<float>& samples, std::int32_t block, bool silent) {
+  const auto frames = static_cast<std::int64_t>(samples.size()) / channels_;
   for (std::int64_t first = 0; first < frames; first += block) {
     const std::int64_t count = std::min<std::int64_t>(block, frames - first);
-    const std::span<const float> piece(stereo.data() + 2 * first, static_cast<std::size_t>(2 * count));
-    if (const HRESULT hr = source_->Push(piece, frame_, frame_ == 0); FAILED(hr)) return hr;
+    const std::span<const float> piece(samples.data() + channels_ * first, static_cast<std::size_t>(channels_ * count));
+    if (const HRESULT hr = source_->Push(piece, frame_, frame_ == 0, silent); FAILED(hr)) return hr;
     frame_ += count;
   }
   return S_OK;
@@ -76,8 +87,10 @@ HRESULT InstrumentRig::PushFrames(const std::vector<float>& stereo, std::int32_t
 
 std::vector<float> InstrumentRig::Gains(std::int32_t frames, std::int32_t block) {
   const std::size_t before = sink_->samples.size();
-  if (FAILED(PushFrames(std::vector<float>(static_cast<std::size_t>(2 * frames), 0.5f), block))) return {};
+  if (FAILED(PushFrames(std::vector<float>(static_cast<std::size_t>(channels_ * frames), 0.5f), block))) return {};
   std::vector<float> gains;
-  for (std::size_t i = before; i < sink_->samples.size(); i += 2) gains.push_back(sink_->samples[i] / 0.5f);
+  for (std::size_t i = before; i < sink_->samples.size(); i += static_cast<std::size_t>(channels_)) {
+    gains.push_back(sink_->samples[i] / 0.5f);
+  }
   return gains;
 }

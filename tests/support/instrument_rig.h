@@ -1,6 +1,7 @@
-// The test instrument between a test source and sink, connected to the host's timing
-// services with one host tick per frame (44.1 kHz), its transport at 0 and streaming: the
-// rig of the instrument layer's tests.
+// A MIDI-driven effect (the test instrument unless another is given) between a test source
+// and sink, connected to the host's timing services with one host tick per frame (44.1 kHz),
+// its transport at 0 and streaming: the rig of the instrument layer's tests and of the
+// MIDI-driven effects'.
 #pragma once
 
 #include <memory>
@@ -22,12 +23,18 @@ LiveMessage LiveMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2
 
 class InstrumentRig {
  public:
+  // The test instrument.
   explicit InstrumentRig(std::int32_t block = 4096, bool connectHost = true);
+  // Any MIDI-driven effect (the caller's reference taken over; none when it could not be
+  // made) with `channels` channels.
+  InstrumentRig(InstrumentBase* effect, int channels, std::int32_t block = 4096, bool connectHost = true);
   ~InstrumentRig();
   InstrumentRig(const InstrumentRig&) = delete;
   InstrumentRig& operator=(const InstrumentRig&) = delete;
 
-  TestInstrument& Effect() { return *effect_; }
+  // The test instrument, when the rig made it.
+  TestInstrument& Effect() { return static_cast<TestInstrument&>(*effect_); }
+  InstrumentBase& Instrument() { return *effect_; }
   TestSink& Sink() { return *sink_; }
   HostTiming& Timing() { return *timing_; }
 
@@ -35,15 +42,17 @@ class InstrumentRig {
   HRESULT Live(std::vector<LiveMessage> messages, std::int32_t sourceTag = 0);
 
   // Streams `frames` frames of a constant 0.5 in buffers of `block` frames, continuing from
-  // where the last call ended; returns the gain the notes gave each frame (left channel).
+  // where the last call ended; returns the gain the notes gave each frame (first channel).
   std::vector<float> Gains(std::int32_t frames, std::int32_t block);
-  // The same samples, as delivered.
-  HRESULT PushFrames(const std::vector<float>& stereo, std::int32_t block);
+  // Interleaved samples of the rig's channels, as delivered; `silent` flags each buffer as
+  // never written.
+  HRESULT PushFrames(const std::vector<float>& samples, std::int32_t block, bool silent = false);
 
  private:
-  ComPtr<TestInstrument> effect_;
+  ComPtr<InstrumentBase> effect_;
   ComPtr<TestSource> source_;
   ComPtr<TestSink> sink_;
   ComPtr<HostTiming> timing_;
+  int channels_;
   std::int64_t frame_ = 0;
 };

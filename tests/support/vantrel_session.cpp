@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 fs::path PluginFolder() { return fs::path(VANTREL_BINARY).parent_path().parent_path() / "plugins"; }
 
 // fork and exec rather than a shell, so arguments with spaces, '+' or quotes arrive as
-// written; stdin is /dev/null and stderr a pipe, so the program never sees a terminal.
-// A file size limit (bytes, 0 for none) makes writes fail part way, as a full disk would.
+// written; stdin is /dev/null (or a pipe fed `input`) and stderr a pipe, so the program
+// never sees a terminal. A file size limit (bytes, 0 for none) makes writes fail part way,
+// as a full disk would.
 RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& workingDir, const std::string& registry,
-                     rlim_t fileSizeLimit) {
+                     rlim_t fileSizeLimit, const StandardInput* input) {
   RunResult result;
   std::vector<std::string> argStrings{VANTREL_BINARY};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -41,16 +42,27 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   const std::string dir = workingDir.string();
   int outPipe[2];
   int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+  int inPipe[2] = {-1, -1};
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
+      (input != nullptr && ::pipe2(inPipe, O_CLOEXEC) != 0)) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return result;
   }
+  // A run that stops reading early must fail the write, not end the test.
+  if (input != nullptr) ::signal(SIGPIPE, SIG_IGN);
   const pid_t pid = ::fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
+    const int stdinFd = input != nullptr ? inPipe[0] : ::open("/dev/null", O_RDONLY);
+    if (stdinFd < 0 || ::dup2(stdinFd, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
         ::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    // The run gets the signals' default actions, whatever this process ignores or blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    if (::signal(SIGINT, SIG_DFL) == SIG_ERR || ::signal(SIGTERM, SIG_DFL) == SIG_ERR ||
+        ::signal(SIGPIPE, SIG_DFL) == SIG_ERR || ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) {
       ::_exit(126);
     }
     if (fileSizeLimit != 0) {
@@ -65,21 +77,41 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  if (input != nullptr) {
+    ::close(inPipe[0]);
+    ::fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
+  }
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
     ::close(outPipe[0]);
     ::close(errPipe[0]);
+    if (input != nullptr) ::close(inPipe[1]);
     return result;
   }
-  // Both pipes drained together, so a chatty stderr cannot block the program's stdout.
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  // The pipes drained and fed together, so a chatty stderr cannot block the program's
+  // stdout, nor its stdout our writing of its stdin.
+  pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {inPipe[1], POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
+  std::size_t fed = 0;
+  bool signalled = false;
   int open = 2;
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    if (::poll(fds, fds[2].fd >= 0 ? 3 : 2, -1) < 0) {
       if (errno == EINTR) continue;
       ADD_FAILURE() << "poll: " << std::strerror(errno);
       break;
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const ssize_t put = ::write(fds[2].fd, input->bytes.data() + fed, input->bytes.size() - fed);
+      if (put > 0) fed += static_cast<std::size_t>(put);
+      if (fed == input->bytes.size() && input->signal != 0) {
+        ::kill(pid, input->signal);  // the pipe stays open: the run must not see its end first
+        signalled = true;
+        fds[2].fd = -1;
+      } else if (fed == input->bytes.size() || (put < 0 && errno != EAGAIN && errno != EINTR)) {
+        ::close(fds[2].fd);
+        fds[2].fd = -1;
+      }
     }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || fds[k].revents == 0) continue;
@@ -97,6 +129,7 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) ::close(fd.fd);
   }
+  if (signalled) ::close(inPipe[1]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -106,6 +139,17 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string WithoutOversReports(const std::string& err) {
+  std::string kept;
+  for (std::size_t from = 0; from < err.size();) {
+    const std::size_t end = std::min(err.find('\n', from), err.size() - 1) + 1;
+    const std::string line = err.substr(from, end - from);
+    if (line.find(" beyond full scale, peak ") == std::string::npos) kept += line;
+    from = end;
+  }
+  return kept;
 }
 
 std::string Describe(const RunResult& run) {

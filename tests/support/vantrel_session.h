@@ -26,11 +26,22 @@ struct RunResult {
 // The build's plug-in folder, beside the program's.
 std::filesystem::path PluginFolder();
 
+// What a run reads on standard input. With a signal, the pipe stays open once all the
+// bytes are in it and the signal is sent then: the run has read all but what the pipe holds
+// (64 KiB), so it is streaming when more bytes than that follow its header.
+struct StandardInput {
+  std::string bytes;
+  int signal = 0;
+};
+
 // Runs vantrel with `args` in `workingDir` against the registry file `registry`. A file
-// size limit (bytes, 0 for none) makes writes fail part way, as a full disk would.
+// size limit (bytes, 0 for none) makes writes fail part way, as a full disk would. Without
+// `input`, standard input is empty.
 RunResult RunVantrel(const std::vector<std::string>& args, const std::filesystem::path& workingDir,
-                     const std::string& registry, rlim_t fileSizeLimit = 0);
+                     const std::string& registry, rlim_t fileSizeLimit = 0, const StandardInput* input = nullptr);
 std::string Describe(const RunResult& run);
+// `err` without the lines that report samples beyond full scale.
+std::string WithoutOversReports(const std::string& err);
 
 struct Audio {
   std::uint32_t rate = 0;
@@ -67,13 +78,17 @@ class VantrelSession : public ::testing::Test {
   RunResult Run(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
     return RunVantrel(args, files_, registry_, fileSizeLimit);
   }
+  RunResult Run(const std::vector<std::string>& args, const StandardInput& input) const {
+    return RunVantrel(args, files_, registry_, 0, &input);
+  }
 
-  // Renders and requires success; the output is then read back.
+  // Renders and requires success (a report of samples beyond full scale aside); the output
+  // is then read back.
   Audio Render(std::vector<std::string> args, const std::string& output = "out.wav") {
     args.insert(args.begin(), "render");
     const RunResult run = Run(args);
     EXPECT_EQ(run.exitCode, 0) << Describe(run);
-    EXPECT_EQ(run.err, "") << Describe(run);
+    EXPECT_EQ(WithoutOversReports(run.err), "") << Describe(run);
     return ReadAudio(output);
   }
 

@@ -1,0 +1,121 @@
+#include "host/render_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "host/host_error.h"
+#include "host/same_text.h"
+
+namespace {
+
+// "auto", or seconds of tail from 0 to a day, parsed as the C locale writes them.
+void ParseTail(const std::string& text, std::uint32_t sampleRate, bool* automatic, std::int64_t* frames) {
+  if (SameText(text, "auto")) {
+    *automatic = true;
+    *frames = std::llround(kAutoTailCapSeconds * sampleRate);
+    return;
+  }
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || error != std::errc() || stop != end || !(seconds >= 0 && seconds <= 86400)) {
+    throw HostError(kExitBadInput, "--tail " + text + ": give seconds from 0 to 86400, or auto");
+  }
+  *frames = std::llround(seconds * sampleRate);
+}
+
+// Headerless input is described by --rate, --channels and --input-bits (16 unless given).
+RawLayout RawInputLayout(const RenderOptions& options) {
+  const bool described = options.inputRate != 0 || options.inputChannels != 0 || !options.inputBits.empty();
+  const bool rawName = SameText(std::filesystem::path(options.input).extension().string(), ".raw");
+  if (!described && !rawName) return {};
+  if (options.inputRate == 0 || options.inputChannels == 0) {
+    throw HostError(kExitBadInput, FileDisplayName(options.input, false) +
+                                       ": headerless input needs --rate and --channels (and --input-bits unless 16)");
+  }
+  const std::optional<SampleDepth> depth = ParseBits(options.inputBits.empty() ? "16" : options.inputBits);
+  if (!depth) throw HostError(kExitBadInput, "--input-bits " + options.inputBits + ": choose 16, 24, 32 or float");
+  return {options.inputRate, options.inputChannels, RawFormatOf(*depth)};
+}
+
+// Writing over the input would replace it with its own render, or read what is being written.
+void RefuseOutputOverInput(const std::string& input, const std::string& output) {
+  if (input == "-" || output == "-") return;
+  struct stat in {};
+  struct stat out {};
+  if (::stat(input.c_str(), &in) == 0 && ::stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
+    throw HostError(kExitBadInput, output + ": this is the input file; write the output under another name");
+  }
+}
+
+}  // namespace
+
+RenderFiles::RenderFiles(const RenderOptions& options) : output_(options.output) {
+  std::string error;
+  if (!reader_.Open(options.input, RawInputLayout(options), &error)) throw HostError(kExitBadInput, error);
+  RefuseOutputOverInput(options.input, options.output);
+  const AudioFormatInfo& info = reader_.Info();
+  if (!DecideOutputFormat(options.output, info.format, options.outputFormat, info.sampleRate, info.channels, &format_,
+                          &error)) {
+    throw HostError(kExitBadInput, error);
+  }
+  if (!options.tail.empty()) ParseTail(options.tail, info.sampleRate, &autoTail_, &tailFrames_);
+}
+
+void RenderFiles::OpenOutput(std::uint32_t sampleRate, std::uint16_t channels) {
+  std::string error;
+  levels_ = OutputLevels(channels);
+  if (!writer_.Open(output_, sampleRate, channels, format_, &error)) throw HostError(kExitBadInput, error);
+}
+
+std::int64_t RenderFiles::Read(float* interleaved, std::int64_t frames) {
+  if (!inputEnded_) {
+    const std::int64_t read = reader_.Read(interleaved, frames);
+    if (read != 0) return read;
+    inputEnded_ = true;
+  }
+  // The automatic tail ends once the output has stayed quiet for a second.
+  if (autoTail_ && levels_.QuietFrames() >= Input().sampleRate) return 0;
+  const std::int64_t silent = std::min(frames, tailFrames_ - tailFed_);
+  if (silent <= 0) {
+    capped_ = autoTail_;
+    return 0;
+  }
+  std::memset(interleaved, 0, static_cast<std::size_t>(silent) * Input().channels * sizeof(float));
+  tailFed_ += silent;
+  return silent;
+}
+
+bool RenderFiles::Write(const float* interleaved, std::int64_t frames, std::string* error) {
+  levels_.Observe(interleaved, frames);
+  return writer_.Write(interleaved, frames, error);
+}
+
+void RenderFiles::Commit() {
+  std::string error;
+  if (!writer_.Commit(&error)) throw HostError(kExitProcessing, error);
+}
+
+std::vector<std::string> RenderFiles::Notices() const {
+  std::vector<std::string> notices;
+  const std::string name = FileDisplayName(output_, true);
+  if (std::string overs = OversReport(levels_, name, format_.description, format_.keepsOvers); !overs.empty()) {
+    notices.push_back(overs);
+  }
+  if (capped_) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "the tail was cut at %g s, before the output had stayed below %g dBFS for a second "
+                  "(--tail SECONDS renders longer)",
+                  kAutoTailCapSeconds, kQuietDbfs);
+    notices.push_back(name + ": " + line);
+  }
+  return notices;
+}

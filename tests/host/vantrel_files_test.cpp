@@ -1,0 +1,402 @@
+// The vantrel program end to end on its files: the output's format (the input's unless
+// asked otherwise), dither, samples beyond full scale, tails of silence, pipes, and runs
+// ended by signals. Bypassed plug-ins make the expected samples exactly the input's.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/audio_file.h"
+#include "host/output_format.h"
+#include "tests/support/vantrel_session.h"
+
+namespace {
+
+using VantrelFiles = VantrelSession;
+
+constexpr std::uint32_t kRate = 44100;
+constexpr std::int64_t kFrames = 6000;
+
+// Two tones and noise, within full scale, on the grid of `bits`-bit integers (0: float).
+std::vector<float> Material(int bits, std::int64_t frames = kFrames) {
+  std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+  std::uint32_t state = 77u;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const double t = static_cast<double>(i / 2) / kRate;
+    const double tone = std::sin(2 * std::numbers::pi * (i % 2 == 0 ? 440.0 : 1234.5) * t);
+    double value = 0.6 * tone + 0.2 * (static_cast<double>(state >> 8) / 16777216.0 - 0.5);
+    if (bits != 0) value = std::round(std::ldexp(value, bits - 1)) / std::ldexp(1.0, bits - 1);
+    samples[i] = static_cast<float>(value);
+  }
+  return samples;
+}
+
+int FormatOf(const AudioFileReader& reader) { return reader.Info().format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK); }
+
+// ---------------------------------------------------------------------------------------
+// The output's format: the input's, or what the name, --format and --bits ask for
+
+struct FormatCase {
+  const char* name;
+  const char* input;      // made in this format: its extension and these bits
+  const char* inputBits;  // "16", "24" or "float"
+  std::vector<std::string> output;  // -o and the options after it
+  int format;             // the output's container | encoding, as libsndfile reads it
+  int ditheredBits;       // 0: the input bit for bit; else within 1.5 steps of this many bits
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputFormatChoice : public VantrelFiles, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(OutputFormatChoice, KeepsTheInputsFormatUnlessAsked) {
+  const FormatCase& c = GetParam();
+  const std::string bits = c.inputBits;
+  const std::vector<float> input = Material(bits == "float" ? 0 : std::stoi(bits));
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path(c.input), kRate, 2, input, &error, {"", bits})) << error;
+  std::vector<std::string> args{"render", "VtEncoder", "--set", "Enabled=0", "-i", c.input, "-o"};
+  args.insert(args.end(), c.output.begin(), c.output.end());
+  const RunResult run = Run(args);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.err, "") << "nothing went beyond full scale";
+
+  AudioFileReader reader;
+  ASSERT_TRUE(reader.Open(Path(c.output.front()), &error)) << error;
+  EXPECT_EQ(FormatOf(reader), c.format) << std::hex << FormatOf(reader);
+  std::vector<float> output(input.size() + 2);
+  ASSERT_EQ(reader.Read(output.data(), kFrames + 1), kFrames);
+  output.resize(input.size());
+  if (c.ditheredBits == 0) {
+    EXPECT_TRUE(SameBits(output, input));
+    return;
+  }
+  const double step = std::ldexp(1.0, 1 - c.ditheredBits);
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    ASSERT_LT(std::fabs(double{output[i]} - input[i]), 1.5 * step) << "sample " << i;
+    moved += std::fabs(double{output[i]} - input[i]) > 0.5 * step;  // beyond rounding: dither
+  }
+  EXPECT_GT(moved, input.size() / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, OutputFormatChoice,
+    ::testing::Values(
+        FormatCase{"Wav16StaysWav16", "in.wav", "16", {"out.wav"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},
+        FormatCase{"Wav24StaysWav24", "in.wav", "24", {"out.wav"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0},
+        FormatCase{"FloatStaysFloat", "in.wav", "float", {"out.wav"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
+        FormatCase{"Flac24ToWavKeeps24", "in.flac", "24", {"out.wav"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0},
+        FormatCase{"Wav16ToFlacKeeps16", "in.wav", "16", {"out.flac"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0},
+        FormatCase{"FloatToFlacIsDithered24", "in.wav", "float", {"out.flac"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24},
+        FormatCase{"NoExtensionKeepsTheContainer", "in.flac", "16", {"out"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0},
+        FormatCase{"ExtensionInCapitals", "in.wav", "16", {"OUT.AIFF"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0},
+        FormatCase{"Bits24From16", "in.wav", "16", {"out.wav", "--bits", "24"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0},
+        FormatCase{"Bits32From24", "in.wav", "24", {"out.caf", "--bits", "32"}, SF_FORMAT_CAF | SF_FORMAT_PCM_32, 0},
+        FormatCase{"BitsFloatFromFlac", "in.flac", "16", {"out.wav", "--bits", "float"},
+                   SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
+        FormatCase{"Bits16From24IsDithered", "in.wav", "24", {"out.wav", "--bits", "16"},
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},
+        FormatCase{"FormatOverridesTheExtension", "in.wav", "16", {"out.wav", "--format", "FLAC"},
+                   SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0},
+        FormatCase{"FormatWithBits", "in.wav", "float", {"out", "--format", "w64", "--bits", "24"},
+                   SF_FORMAT_W64 | SF_FORMAT_PCM_24, 24}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An encoded container is written in its own encoding.
+TEST_F(VantrelFiles, Mp3IsWrittenAsMp3) {
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path("in.wav"), kRate, 2, Material(16), &error, {"", "16"})) << error;
+  const RunResult run = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.mp3"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  AudioFileReader reader;
+  ASSERT_TRUE(reader.Open(Path("out.mp3"), &error)) << error;
+  EXPECT_EQ(FormatOf(reader), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dither: TPDF of one step, or plain rounding with --no-dither
+
+TEST_F(VantrelFiles, ReducedSamplesAreDitheredOrRoundedAndSilenceStaysSilent) {
+  // A quiet tone (about -50 dBFS) after 1000 frames of digital silence.
+  std::vector<float> input(2 * 20000, 0.0f);
+  for (std::size_t i = 2000; i < input.size(); ++i) {
+    input[i] = static_cast<float>(0.003 * std::sin(0.0123 * static_cast<double>(i)) + 1e-5 * (i % 7));
+  }
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  const std::vector<std::string> render{"VtEncoder", "--set", "Enabled=0", "-i", "in.wav", "--bits", "16"};
+  auto run = [&](const std::string& output, std::vector<std::string> more) {
+    std::vector<std::string> args = render;
+    args.insert(args.end(), {"-o", output});
+    args.insert(args.end(), more.begin(), more.end());
+    return Render(args, output).samples;
+  };
+  const std::vector<float> rounded = run("rounded.wav", {"--no-dither"});
+  const std::vector<float> dithered = run("dithered.wav", {});
+  ASSERT_EQ(rounded.size(), input.size());
+  ASSERT_EQ(dithered.size(), input.size());
+
+  double sum = 0;
+  double squares = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const double exact = std::ldexp(double{input[i]}, 15);
+    ASSERT_EQ(std::ldexp(double{rounded[i]}, 15), std::floor(exact + 0.5)) << "sample " << i;
+    const double error = std::ldexp(double{dithered[i]}, 15) - exact;
+    ASSERT_LT(std::fabs(error), 1.5) << "sample " << i;
+    if (i < 2000) {
+      ASSERT_EQ(Bits(dithered[i]), 0u) << "digital silence at sample " << i;
+    } else {
+      sum += error;
+      squares += error * error;
+    }
+  }
+  // TPDF of one step makes the total error's variance a quarter step squared (rounding
+  // alone gives a twelfth), with no bias.
+  const double count = static_cast<double>(input.size() - 2000);
+  EXPECT_NEAR(sum / count, 0.0, 0.02);
+  EXPECT_NEAR(squares / count, 0.25, 0.02);
+  // The same render gives the same bytes.
+  run("again.wav", {});
+  EXPECT_EQ(ReadBytes(Path("again.wav")), ReadBytes(Path("dithered.wav")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Samples beyond full scale: one line after the render, clipped or kept
+
+struct OversCase {
+  const char* name;
+  std::vector<std::string> output;  // -o and the options after it
+  const char* outcome;              // the end of the report
+  float loudest;                    // what 2.0 reads back as
+};
+
+void PrintTo(const OversCase& c, std::ostream* os) { *os << c.name; }
+
+class Overs : public VantrelFiles, public ::testing::WithParamInterface<OversCase> {};
+
+TEST_P(Overs, AreCountedWithTheirPeakAndClippedOrKept) {
+  const OversCase& c = GetParam();
+  std::vector<float> input(2 * 1000, 0.5f);
+  input[10] = 2.0f;
+  input[11] = 1.0f;  // full scale itself is not beyond it
+  input[500] = -1.5f;
+  input[1999] = 2.0f;
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  std::vector<std::string> args{"render", "VtEncoder", "--set", "Enabled=0", "-i", "in.wav", "-o"};
+  args.insert(args.end(), c.output.begin(), c.output.end());
+  const RunResult run = Run(args);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.err, "vantrel: " + c.output.front() + ": 3 samples beyond full scale, peak +6.02 dBFS, " +
+                         c.outcome + "\n");
+  const Audio output = ReadAudio(c.output.front());
+  ASSERT_EQ(output.samples.size(), input.size());
+  EXPECT_EQ(output.samples[10], c.loudest);
+  EXPECT_EQ(output.samples[1999], c.loudest);
+  EXPECT_EQ(output.samples[500], c.loudest == 2.0f ? -1.5f : -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Overs,
+    ::testing::Values(OversCase{"FloatKeepsThem", {"out.wav"}, "kept in 32-bit float WAV", 2.0f},
+                      OversCase{"SixteenBitsClip", {"out.wav", "--bits", "16"}, "clipped to fit 16-bit WAV",
+                                32767.0f / 32768},
+                      OversCase{"FlacClips", {"out.flac"}, "clipped to fit 24-bit FLAC", 8388607.0f / 8388608}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Tails: digital silence after the input, for a time or until the output is quiet
+
+constexpr std::uint32_t kTailRate = 8000;
+constexpr std::int64_t kTailInput = 1600;  // 0.2 s: the tape delay's first echo (0.5 s) falls after it
+constexpr int kTailBlock = 512;
+
+struct TailCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::int64_t frames;  // the output's length; 0 for --tail auto's own
+  bool capped;          // --tail auto stopped at its cap
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
+
+class Tails : public VantrelFiles, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(Tails, FollowTheInputAndRingOut) {
+  const TailCase& c = GetParam();
+  std::vector<float> input(2 * kTailInput, 0.0f);
+  for (std::size_t i = 0; i < 400; ++i) input[i] = static_cast<float>(0.5 * std::sin(0.3 * static_cast<double>(i)));
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input, kTailRate));
+  std::vector<std::string> args{"render", "VtEcho", "-i", "in.wav", "-o", "out.wav", "--block",
+                                std::to_string(kTailBlock)};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult run = Run(args);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  const Audio output = ReadAudio("out.wav");
+  const auto frames = static_cast<std::int64_t>(output.samples.size() / 2);
+
+  // The frames at the end below -96 dBFS in both channels.
+  std::int64_t quiet = 0;
+  while (quiet < frames && std::fabs(output.samples[2 * (frames - 1 - quiet)]) < 1.5849e-5f &&
+         std::fabs(output.samples[2 * (frames - 1 - quiet) + 1]) < 1.5849e-5f) {
+    ++quiet;
+  }
+  if (c.frames != 0) {
+    EXPECT_EQ(frames, c.frames);
+  } else {
+    // Stopped at the first buffer that completed a quiet second.
+    EXPECT_GE(quiet, kTailRate);
+    EXPECT_LT(quiet, kTailRate + kTailBlock);
+  }
+  // The first echo rings out in the tail: silence fed in is not flagged silent.
+  float tailPeak = 0.0f;
+  for (std::size_t i = 2 * kTailInput; i < output.samples.size(); ++i) tailPeak = std::max(tailPeak, std::fabs(output.samples[i]));
+  if (frames > kTailInput + kTailRate / 2) {
+    EXPECT_GT(tailPeak, 0.01f);
+  }
+  EXPECT_EQ(run.err.find("the tail was cut at 60 s") != std::string::npos, c.capped) << Describe(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Tails,
+    ::testing::Values(TailCase{"None", {}, kTailInput, false},
+                      TailCase{"Seconds", {"--tail", "1.25"}, kTailInput + 10000, false},
+                      TailCase{"Auto", {"--tail", "auto"}, 0, false},
+                      TailCase{"AutoLongerWithMoreFeedback", {"--tail", "auto", "--set", "FeedbkL=70"}, 0, false},
+                      TailCase{"AutoCappedWhenItNeverFades", {"--tail", "auto", "--set", "FeedbkL=100"},
+                               kTailInput + 60 * kTailRate, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Pipes: standard input and output, with a header or headerless
+
+struct PipeCase {
+  const char* name;
+  const char* standardInput;  // a file sent on standard input, or nullptr
+  std::vector<std::string> args;
+  const char* output;  // the file written, or nullptr for standard output
+  int format;          // the result's container | encoding
+};
+
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
+
+class Pipes : public VantrelFiles, public ::testing::WithParamInterface<PipeCase> {};
+
+TEST_P(Pipes, CarryTheAudioUnchanged) {
+  const PipeCase& c = GetParam();
+  const std::vector<float> material = Material(16);
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path("in.wav"), kRate, 2, material, &error, {"", "16"})) << error;
+  // Headerless copies: 16-bit and float, little-endian.
+  std::string raw16;
+  std::string rawFloat;
+  for (float sample : material) {
+    const auto value = static_cast<std::int16_t>(std::lround(sample * 32768.0f));
+    raw16.append(reinterpret_cast<const char*>(&value), 2);
+    rawFloat.append(reinterpret_cast<const char*>(&sample), 4);
+  }
+  WriteText("in.raw", raw16);
+  WriteText("float.raw", rawFloat);
+
+  std::vector<std::string> args{"render", "VtEncoder", "--set", "Enabled=0"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult run = c.standardInput != nullptr ? Run(args, StandardInput{ReadBytes(Path(c.standardInput))})
+                                                   : Run(args);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.err, "");
+  const bool headerless = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW;
+  std::string result = c.output != nullptr ? "" : "stdout";
+  if (c.output == nullptr) {
+    if (headerless) {
+      EXPECT_EQ(run.out, raw16);
+    } else {
+      // Streamed WAV: its sizes say "unknown", and nothing but audio follows.
+      const std::size_t sampleBytes = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ? 4 : 2;
+      ASSERT_EQ(run.out.size(), 44 + sampleBytes * material.size());
+      EXPECT_EQ(run.out.substr(0, 8), std::string("RIFF\xFF\xFF\xFF\xFF", 8));
+      EXPECT_EQ(run.out.substr(36, 8), std::string("data\xFF\xFF\xFF\xFF", 8));
+    }
+    WriteText(result, run.out);
+  } else {
+    result = c.output;
+  }
+  AudioFileReader reader;
+  const RawLayout layout = headerless ? RawLayout{kRate, 2, c.format | SF_ENDIAN_LITTLE} : RawLayout{};
+  ASSERT_TRUE(reader.Open(Path(result), layout, &error)) << error;
+  EXPECT_EQ(FormatOf(reader), c.format) << std::hex << FormatOf(reader);
+  std::vector<float> output(material.size() + 2);
+  ASSERT_EQ(reader.Read(output.data(), kFrames + 1), kFrames);
+  output.resize(material.size());
+  EXPECT_TRUE(SameBits(output, material));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Pipes,
+    ::testing::Values(
+        PipeCase{"WavInFileOut", "in.wav", {"-i", "-", "-o", "out.wav"}, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        PipeCase{"FileInWavOut", nullptr, {"-i", "in.wav", "-o", "-"}, nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        PipeCase{"WavInWavOut", "in.wav", {"-i", "-", "-o", "-"}, nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        PipeCase{"FloatWavOut", nullptr, {"-i", "in.wav", "-o", "-", "--bits", "float"}, nullptr,
+                 SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        PipeCase{"RawInRawOut", "in.raw", {"-i", "-", "--rate", "44100", "--channels", "2", "-o", "-", "--format", "raw"},
+                 nullptr, SF_FORMAT_RAW | SF_FORMAT_PCM_16},
+        PipeCase{"RawFloatInFileOut", "float.raw",
+                 {"-i", "-", "--rate", "44100", "--channels", "2", "--input-bits", "float", "-o", "out.wav"}, "out.wav",
+                 SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        PipeCase{"RawFileByName", nullptr, {"-i", "in.raw", "--rate", "44100", "--channels", "2", "-o", "out.flac"},
+                 "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// libsndfile reads FLAC only where it can seek.
+TEST_F(VantrelFiles, AFormatThatCannotStreamInIsRefusedByName) {
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path("in.flac"), kRate, 2, Material(16), &error, {"", "16"})) << error;
+  const RunResult run =
+      Run({"render", "VtEncoder", "-i", "-", "-o", "out.wav"}, StandardInput{ReadBytes(Path("in.flac"))});
+  EXPECT_EQ(run.exitCode, 2) << Describe(run);
+  EXPECT_EQ(run.err.rfind("vantrel: standard input: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("WAV, AU or raw"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Signals: the run ends by the signal, leaving no file, partial or hidden
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  int exitCode;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class Signals : public VantrelFiles, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(Signals, EndTheRunAndLeaveNoFile) {
+  // Half of a long input arrives, and the run waits for the rest while streaming.
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("long.wav", Material(0, 300000)));
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("out.wav", Material(0, 100)));
+  const std::string earlier = ReadBytes(Path("out.wav"));
+  const std::string bytes = ReadBytes(Path("long.wav"));
+  const std::vector<std::string> before = Listing();
+  const RunResult run = Run({"render", "VtEncoder", "-i", "-", "-o", "out.wav"},
+                            StandardInput{bytes.substr(0, bytes.size() / 2), GetParam().signal});
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << Describe(run);
+  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(ReadBytes(Path("out.wav")), earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, Signals,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130}, SignalCase{"Terminate", SIGTERM, 143},
+                                           // no handler runs: only an unnamed file leaves nothing
+                                           SignalCase{"Kill", SIGKILL, 137}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
