@@ -24,7 +24,11 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"ReleaseTime", 0, 10000, 1000, u"ms", 0, 1),
     kUnusedSlot,  // saved and restored; its value is a not-a-number, never read
 };
-inline constexpr ParamTable kTable{kParams, 4};
+inline constexpr ParamReading kReadings[] = {
+    {kAttackTime, "tenths of a millisecond at factor 1: 100 = 10 ms"},
+    {kReleaseTime, "tenths of a millisecond at factor 1: 1000 = 100 ms"},
+};
+inline constexpr ParamTable kTable{kParams, 4, kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{530711EB-70E4-47CD-AF5A-F36F358A1127}");
 inline constexpr CLSID kPageClsid = MakeGuid("{A204E764-7F59-4D50-9DFD-25070AEEB31F}");

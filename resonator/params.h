@@ -35,7 +35,13 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"VeloResonance", -100, 100, 0, u"%", -1, 1),
     kUnusedSlot,  // keeps the slot count at eleven; its value is a not-a-number, never read
 };
-inline constexpr ParamTable kTable{kParams, 10};
+inline constexpr ParamReading kReadings[] = {
+    {kResonance, "tenths of a percent: 1000 = 100 %"},
+    {kDryOut, "tenths of a percent: 1000 = 100 %"},
+    {kWetOut, "tenths of a percent: 1000 = 100 %"},
+    {kVolume, "tenths of a percent: 1000 = 100 %"},
+};
+inline constexpr ParamTable kTable{kParams, 10, kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{212AC736-CFC9-4862-8934-50AA8C55853D}");
 inline constexpr CLSID kPageClsid = MakeGuid("{25262A0C-8C56-4EF8-8C7A-07F853B27EA5}");
