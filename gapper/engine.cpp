@@ -1,6 +1,7 @@
 #include "gapper/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "framework/stream_io.h"
@@ -122,6 +123,13 @@ HRESULT Gapper::LoadParams(IStream* stream) {
   if (FAILED(ReadExact(stream, blocks.Patterns().data(), sizeof(gapper::PatternBank))) ||
       FAILED(ReadExact(stream, blocks.Notes().data(), sizeof(gapper::NoteMap)))) {
     return E_FAIL;
+  }
+  // A step gain that is not a number (a damaged preset) would make every sample of its
+  // note one: it plays as a closed gate instead, as the defaults file reads such text.
+  for (gapper::GatePattern& pattern : blocks.Patterns()) {
+    for (float& value : pattern.value) {
+      if (!std::isfinite(gapper::LoadField(value))) gapper::StoreField(value, 0.0f);
+    }
   }
   return S_OK;
 }

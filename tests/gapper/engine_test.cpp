@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/host_timing.h"
+#include "platform/memory_stream.h"
 #include "tests/gapper/gapper_rig.h"
 #include "tests/support/effect_harness.h"
 
@@ -345,6 +346,24 @@ TEST_F(GapperTest, RecordsOutOfRangePlayWhatIsNearest) {
       EXPECT_EQ(gains[static_cast<std::size_t>(f)], played.value[(f / 60) % steps]) << "frame " << f;
     }
   }
+}
+
+// A damaged preset's step that is not a number plays as a closed gate, not as non-numbers.
+TEST_F(GapperTest, ALoadedStepThatIsNotANumberPlaysClosed) {
+  ASSERT_NO_FATAL_FAILURE(Make());
+  Patterns()[6] = Pattern({kNaN, 0.5f}, {0, 1});
+  Notes()[38] = {6, 1, 1, 1};
+  auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
+  ASSERT_EQ(gapper->Save(stream.Get(), 1), S_OK);
+  ASSERT_NO_FATAL_FAILURE(Make());
+  auto saved = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(stream->Bytes()));
+  ASSERT_EQ(gapper->Load(saved.Get()), S_OK);
+  EXPECT_EQ(Patterns()[6].value[0], 0.0f);
+  ASSERT_NO_FATAL_FAILURE(Send({{0, 38, 2000}}));
+  const std::vector<float> gains = rig->Gains(2000, 4096);
+  for (const float gain : gains) ASSERT_TRUE(std::isfinite(gain));
+  EXPECT_EQ(gains[10], 0.0f);
+  EXPECT_EQ(gains[70], 0.5f);
 }
 
 // A host whose conversion gives one frame for every time: no step ever ends, so the voice
