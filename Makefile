@@ -16,8 +16,12 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
-demo: all
-	$(BUILD)/bin/vantrel demo demo-out
+# Only the program and the plug-ins, quietly; the build's messages are shown only when it
+# fails.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_programs > $(BUILD)/demo-build.log 2>&1 \
+	  || { cat $(BUILD)/demo-build.log; exit 1; }
+	@$(BUILD)/bin/vantrel demo demo-out
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -11,12 +12,15 @@
 #include "host/host_error.h"
 #include "host/loaded_plugin.h"
 #include "host/plugin_catalog.h"
+#include "host/preset_file.h"
 #include "host/render.h"
+#include "platform/memory_stream.h"
 
 namespace {
 namespace fs = std::filesystem;
 constexpr std::uint32_t kRate = 44100;
 constexpr double kSeconds = 6.0;
+constexpr double kBeatsPerMinute = 120.0;  // the material's tempo, and the MIDI file's
 
 // Deterministic, music-like stereo: a four-chord progression, a kick and hi-hat pattern,
 // and a rising sine sweep panned across.
@@ -46,25 +50,139 @@ std::vector<float> Material() {
   return samples;
 }
 
-// One automation per plug-in: its first parameter after Enabled swept across its range,
-// or, with nothing else published, Enabled switched off for the middle two seconds.
-std::string Showcase(const PluginEntry& entry) {
+// The MIDI sequence the MIDI-driven plug-ins play: the material's chords, one bar of 1.5 s
+// each (three beats), as a Standard MIDI File of one track, 480 ticks per beat.
+std::vector<std::uint8_t> DemoSong() {
+  const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
+  constexpr int kBar = 3 * 480;
+  std::vector<std::uint8_t> events;
+  auto delta = [&](int ticks) {
+    std::uint8_t bytes[4];
+    int count = 0;
+    do {
+      bytes[count++] = static_cast<std::uint8_t>(ticks & 0x7F);
+      ticks >>= 7;
+    } while (ticks > 0);
+    for (int i = count - 1; i >= 0; --i) events.push_back(static_cast<std::uint8_t>(bytes[i] | (i > 0 ? 0x80 : 0)));
+  };
+  for (int bar = 0; bar < 4; ++bar) {
+    for (int k = 0; k < 3; ++k) {
+      delta(0);
+      events.insert(events.end(), {0x90, static_cast<std::uint8_t>(chords[bar][k]), 96});
+    }
+    for (int k = 0; k < 3; ++k) {
+      delta(k == 0 ? kBar - 60 : 0);  // a short breath before the next chord
+      events.insert(events.end(), {0x80, static_cast<std::uint8_t>(chords[bar][k]), 64});
+    }
+    delta(60);
+    events.insert(events.end(), {0xFF, 0x01, 0x00});  // an empty text event keeps the bar's length
+  }
+  events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+  std::vector<std::uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 480 >> 8, 480 & 0xFF, 'M', 'T', 'r', 'k'};
+  const auto length = static_cast<std::uint32_t>(events.size());
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(length >> shift));
+  file.insert(file.end(), events.begin(), events.end());
+  return file;
+}
+
+// The gapper's settings with patterns that can be heard: its saved stream ends with the
+// pattern bank (32 patterns of a step count, 32 gains and 32 step flags) and the note map,
+// as its stored layout has them; every pattern is rewritten to a rhythm of fixed steps.
+std::vector<std::uint8_t> GapperPreset(LoadedPlugin& plugin) {
+  ComPtr<IPersistStream> persist = plugin.filter.As<IPersistStream>(IID_IPersistStream);
+  auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
+  if (!persist || !stream || FAILED(persist->Save(stream.Get(), 0))) {
+    throw HostError(kExitProcessing, "demo: the gapper's settings could not be saved");
+  }
+  std::vector<std::uint8_t> bytes = stream->Bytes();
+  constexpr std::size_t kPatternBytes = 4 + 32 * 4 + 32 * 4;
+  constexpr std::size_t kBankBytes = 32 * kPatternBytes;
+  constexpr std::size_t kNoteMapBytes = 128 * 16;
+  if (bytes.size() < kBankBytes + kNoteMapBytes) throw HostError(kExitProcessing, "demo: unexpected gapper settings");
+  const std::size_t bank = bytes.size() - kBankBytes - kNoteMapBytes;
+  for (std::size_t pattern = 0; pattern < 32; ++pattern) {
+    std::uint8_t* at = bytes.data() + bank + pattern * kPatternBytes;
+    const std::int32_t length = pattern % 2 ? 8 : 6;  // two rhythms, so the keys differ
+    std::memcpy(at, &length, 4);
+    for (int step = 0; step < 32; ++step) {
+      const float gain = step % 3 == 0 ? 1.0f : (step % 3 == 1 ? 0.35f : 0.0f);
+      const std::int32_t fixed = 1;
+      std::memcpy(at + 4 + 4 * step, &gain, 4);
+      std::memcpy(at + 4 + 128 + 4 * step, &fixed, 4);
+    }
+  }
+  return bytes;
+}
+
+// What the demo does with each plug-in: settings for its plain render, one automation,
+// and what that automation moves, in words. A plug-in of the build not listed here gets
+// its first parameter after Enabled swept across its range.
+struct Showcase {
+  const char* library;
+  std::vector<std::string> sets;
+  const char* param;
+  float from;
+  float to;
+  const char* moves;
+};
+
+const Showcase kShowcases[] = {
+    // Echoes off the beat grid (370 and 530 ms against a 500 ms beat), so they are heard.
+    {"VtEcho", {"TempoSync=Off", "DelayL=3700", "DelayR=5300", "FeedbkL=45", "FeedbkR=45"}, "MixL", 5, 70,
+     "MixL 5 to 70 %: the left echoes come forward"},
+    // At the lowest cutoffs the filter's gain exceeds its volume: half volume keeps the
+    // sweep's end within full scale.
+    {"VtSweep", {"Resonance=30", "VolumeOut=50"}, "CutoffLevel", 20000, 4000,
+     "CutoffLevel swept down from 22 kHz to about 120 Hz"},
+    {"VtDrive", {"VolumeOut=50"}, "Drive", 100, 1600, "Drive 100 to 1600 %: clean to saturated"},
+    {"VtBandDrive", {}, "Shift", 50, 300, "Shift 50 to 300 %: the crossovers move up together"},
+    {"VtCrackle", {"VolOut=90"}, "Drive", 100, 2400, "Drive (the stylus mass) 1 to 24: the highs smear away"},
+    {"VtCrusher", {}, "Rate", 22050, 2000, "Rate 22050 to 2000 Hz: ever coarser steps"},
+    {"VtChopper", {"DefaultGain=0"}, "AttackTime", 0, 2000, "AttackTime 0 to 200 ms: the gate's edges soften"},
+    {"VtRinger", {"DryOut=300", "Harmonics=2", "Resonance=800"}, "Harmonics", 0, 7,
+     "Harmonics 0 to 7: more partials ring over each chord"},
+};
+
+const Showcase* FindShowcase(const std::string& library) {
+  for (const Showcase& showcase : kShowcases) {
+    if (library == showcase.library) return &showcase;
+  }
+  return nullptr;
+}
+
+// The automation file of one plug-in: its showcase's parameter moved linearly over 0.5 to
+// 5.5 s, or for a plug-in with Enabled alone, Enabled off from 2 to 4 s.
+std::string AutomationJson(const PluginEntry& entry, std::string* moves) {
   LoadedPlugin plugin(entry);
   const auto& published = plugin.params->Published();
   char json[512];
+  if (const Showcase* showcase = FindShowcase(entry.LibraryName())) {
+    std::snprintf(json, sizeof json,
+                  R"({"envelopes": [{"param": "%s", "segments": [)"
+                  R"({"start": 0.5, "end": 5.5, "from": %g, "to": %g, "curve": "linear"}]}]})",
+                  showcase->param, showcase->from, showcase->to);
+    *moves = showcase->moves;
+    return json;
+  }
   if (published.size() > 1) {
     const ParamDescription& param = published[1];
     std::snprintf(json, sizeof json,
                   R"({"envelopes": [{"param": %u, "segments": [)"
                   R"({"start": 0.5, "end": 5.5, "from": %g, "to": %g, "curve": "linear"}]}]})",
                   param.index, param.info.min, param.info.max);
+    *moves = param.Label() + " across its range";
     return json;
   }
-  std::snprintf(json, sizeof json,
-                R"({"envelopes": [{"param": 0, "segments": [)"
-                R"({"start": 2.0, "end": 4.0, "from": 0, "to": 0, "curve": "jump"},)"
-                R"({"start": 4.0, "end": 4.0, "from": 1, "to": 1, "curve": "jump"}]}]})");
-  return json;
+  *moves = "Enabled off from 2 to 4 s: the input passes unchanged";
+  return R"({"envelopes": [{"param": 0, "segments": [)"
+         R"({"start": 2.0, "end": 4.0, "from": 0, "to": 0, "curve": "jump"},)"
+         R"({"start": 4.0, "end": 4.0, "from": 1, "to": 1, "curve": "jump"}]}]})";
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw HostError(kExitBadInput, path.string() + ": cannot write");
 }
 }  // namespace
 
@@ -74,31 +192,46 @@ int RunDemo(const std::string& folder) {
   const std::string dry = (fs::path(folder) / "input.wav").string();
   std::string error;
   if (!WriteAudioFile(dry, kRate, 2, Material(), &error)) throw HostError(kExitBadInput, error);
+  const fs::path song = fs::path(folder) / "chords.mid";
+  WriteFile(song, DemoSong());
 
   std::vector<PluginEntry> plugins = ScanFolder(BuildPluginFolder());
   if (plugins.empty()) plugins = RegisteredPlugins();
   if (plugins.empty()) throw HostError(kExitProcessing, "demo: no plug-ins found (build them with make, or register some)");
 
-  std::printf("Vantrel demo: %.1f s of stereo material at %u Hz, written to %s\n\n", kSeconds, kRate, folder.c_str());
-  std::printf("  %-30s %-28s %-36s\n", "plug-in", "with defaults", "with automation");
-  std::printf("  %-30s %-28s %-36s\n", "(dry input)", "input.wav", "");
+  std::printf("Vantrel demo: %.1f s of stereo material at %u Hz and %g BPM, written to %s\n\n", kSeconds, kRate,
+              kBeatsPerMinute, folder.c_str());
+  std::printf("  %-28s %-20s %-30s %s\n", "plug-in", "with its settings", "automated", "the automation moves");
+  std::printf("  %-28s %-20s %-30s %s\n", "(dry input)", "input.wav", "", "");
   for (const PluginEntry& plugin : plugins) {
     const std::string library = plugin.LibraryName();
     const std::string plain = library + ".wav";
     const std::string automated = library + "-automated.wav";
     const std::string automation = (fs::path(folder) / (library + "-automation.json")).string();
-    std::ofstream(automation) << Showcase(plugin);
+    std::string moves;
+    std::ofstream(automation) << AutomationJson(plugin, &moves);
 
     RenderOptions options;
     options.plugins = {plugin.libraryPath};
     options.input = dry;
+    options.tempo = kBeatsPerMinute;
+    if (const Showcase* showcase = FindShowcase(library)) options.sets = showcase->sets;
+    if (plugin.IsInstrument()) options.midi = song.string();
+    if (library == "VtChopper") {
+      LoadedPlugin loaded(plugin);
+      const fs::path preset = fs::path(folder) / "VtChopper.preset";
+      WritePresetFile(preset.string(), plugin.filterClsid, GapperPreset(loaded));
+      options.preset = preset.string();
+    }
     options.output = (fs::path(folder) / plain).string();
     Render(options);
     options.output = (fs::path(folder) / automated).string();
     options.automation = automation;
     Render(options);
-    std::printf("  %-30s %-28s %-36s\n", plugin.displayName.c_str(), plain.c_str(), automated.c_str());
+    std::printf("  %-28s %-20s %-30s %s\n", plugin.displayName.c_str(), plain.c_str(), automated.c_str(), moves.c_str());
   }
-  std::printf("\nEach automated render used the envelope in <library>-automation.json beside it.\n");
+  std::printf("\nThe MIDI-driven plug-ins played chords.mid (try it: vantrel render VtRinger -i input.wav -o out.wav"
+              " --midi %s).\nEach automated render used <library>-automation.json beside it.\n",
+              song.string().c_str());
   return 0;
 }

@@ -598,6 +598,25 @@ std::optional<RegKey> ParseRegistry(const std::string& path) {
   return root;
 }
 
+// The demo writes every plug-in's renders, its MIDI sequence and its automations, and no
+// render goes more than a few dB beyond full scale.
+TEST_F(Vantrel, TheDemoStaysNearFullScale) {
+  const RunResult run = Run({"demo", "demo-out"});
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_TRUE(fs::exists(Path("demo-out/chords.mid")));
+  int renders = 0;
+  for (const auto& file : fs::directory_iterator(Path("demo-out"))) {
+    if (file.path().extension() != ".wav") continue;
+    const Audio audio = ReadAudio("demo-out/" + file.path().filename().string());
+    float peak = 0;
+    for (const float sample : audio.samples) peak = std::max(peak, std::fabs(sample));
+    EXPECT_LE(20 * std::log10(peak), 3.0) << file.path().filename();
+    EXPECT_GT(peak, 0.01f) << file.path().filename() << " is silent";
+    ++renders;
+  }
+  EXPECT_GE(renders, 3);
+}
+
 // A key 200 000 levels deep once overflowed the stack while the file was formatted.
 TEST_F(Vantrel, ARegistryNestedTooDeepIsRefusedAndKept) {
   std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT";
