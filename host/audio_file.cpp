@@ -76,6 +76,23 @@ void AudioFileReader::Close() {
   aheadFrom_ = aheadTo_ = 0;
 }
 
+namespace {
+// libsndfile reads a data chunk that claims more bytes than the file holds as far as the
+// file goes, and notes it in its log as "data : 8000 (should be 4800)": the frames the
+// header promised, in proportion.
+std::int64_t PromisedFrames(SNDFILE* file, std::int64_t frames) {
+  if (frames <= 0) return frames;
+  char log[4096] = {};
+  sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+  const char* line = std::strstr(log, "\ndata : ");
+  long long declared = 0;
+  long long holds = 0;
+  if (!line || std::sscanf(line, "\ndata : %lld (should be %lld)", &declared, &holds) != 2) return frames;
+  if (holds <= 0 || declared <= holds) return frames;
+  return static_cast<std::int64_t>(static_cast<__int128>(frames) * declared / holds);
+}
+}  // namespace
+
 bool AudioFileReader::Open(const std::string& path, std::string* error) { return Open(path, RawLayout{}, error); }
 
 bool AudioFileReader::Open(const std::string& path, const RawLayout& raw, std::string* error) {
@@ -124,6 +141,7 @@ bool AudioFileReader::Open(const std::string& path, const RawLayout& raw, std::s
   // Through a pipe the header's length is a placeholder.
   info_.frames = Seekable(fd) ? sfInfo.frames : -1;
   info_.format = sfInfo.format;
+  info_.promisedFrames = PromisedFrames(file_, info_.frames);
   raw_ = HoldsNativeFloats(sfInfo.format);
   return true;
 }

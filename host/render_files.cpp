@@ -57,11 +57,16 @@ void RefuseOutputOverInput(const std::string& input, const std::string& output) 
 
 }  // namespace
 
-RenderFiles::RenderFiles(const RenderOptions& options) : output_(options.output) {
+RenderFiles::RenderFiles(const RenderOptions& options) : input_(options.input), output_(options.output) {
   std::string error;
   if (!reader_.Open(options.input, RawInputLayout(options), &error)) throw HostError(kExitBadInput, error);
   RefuseOutputOverInput(options.input, options.output);
   const AudioFormatInfo& info = reader_.Info();
+  if (info.sampleRate > kHighestSampleRate) {
+    throw HostError(kExitBadInput, FileDisplayName(options.input, false) + ": a sample rate of " +
+                                       std::to_string(info.sampleRate) + " Hz is beyond the " +
+                                       std::to_string(kHighestSampleRate) + " Hz vantrel renders");
+  }
   if (!DecideOutputFormat(options.output, info.format, options.outputFormat, info.sampleRate, info.channels, &format_,
                           &error)) {
     throw HostError(kExitBadInput, error);
@@ -78,6 +83,7 @@ void RenderFiles::OpenOutput(std::uint32_t sampleRate, std::uint16_t channels) {
 std::int64_t RenderFiles::Read(float* interleaved, std::int64_t frames) {
   if (!inputEnded_) {
     const std::int64_t read = reader_.Read(interleaved, frames);
+    if (read > 0) inputRead_ += read;
     if (read != 0) return read;
     inputEnded_ = true;
   }
@@ -105,6 +111,11 @@ void RenderFiles::Commit() {
 
 std::vector<std::string> RenderFiles::Notices() const {
   std::vector<std::string> notices;
+  // A header that promised more than the file holds: what was there is rendered.
+  if (inputEnded_ && Input().promisedFrames > inputRead_) {
+    notices.push_back(FileDisplayName(input_, false) + ": the header promises " + std::to_string(Input().promisedFrames) +
+                      " frames but the file holds " + std::to_string(inputRead_) + "; rendered what is there");
+  }
   const std::string name = FileDisplayName(output_, true);
   if (std::string overs = OversReport(levels_, name, format_.description, format_.keepsOvers); !overs.empty()) {
     notices.push_back(overs);

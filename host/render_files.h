@@ -14,6 +14,9 @@
 
 // --tail auto stops at this length when the output has not yet gone quiet.
 inline constexpr double kAutoTailCapSeconds = 60.0;
+// The highest sample rate rendered: a header beyond it is damaged or absurd, and plug-ins
+// size their memory by the rate.
+inline constexpr std::uint32_t kHighestSampleRate = 768000;
 
 class RenderFiles {
  public:
@@ -35,11 +38,12 @@ class RenderFiles {
 
   // Completes the output; throws HostError (exit 1).
   void Commit();
-  // Lines for the user once the render is done: samples beyond full scale, a tail cut at
-  // its cap.
+  // Lines for the user once the render is done: an input shorter than its header said,
+  // samples beyond full scale, a tail cut at its cap.
   std::vector<std::string> Notices() const;
 
  private:
+  std::string input_;
   std::string output_;
   AudioFileReader reader_;
   OutputFormat format_;
@@ -49,5 +53,6 @@ class RenderFiles {
   std::int64_t tailFrames_ = 0;  // the fixed tail's length, or the automatic one's cap
   std::int64_t tailFed_ = 0;
   bool inputEnded_ = false;
+  std::int64_t inputRead_ = 0;  // frames of the input itself
   bool capped_ = false;
 };

@@ -400,3 +400,28 @@ INSTANTIATE_TEST_SUITE_P(Host, Signals,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Damaged headers: a rate no stream has is refused before any plug-in sizes memory by it;
+// a header that promises more frames than the file holds renders what is there and says so.
+TEST_F(VantrelFiles, DamagedHeadersAreRefusedOrRenderedWithAWarning) {
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(0, 1000)));
+  std::string bytes = ReadBytes(Path("in.wav"));
+  const std::size_t format = bytes.find("fmt ");
+  ASSERT_NE(format, std::string::npos);
+  std::string absurd = bytes;
+  const std::uint32_t rate = 2'000'000'000;
+  std::memcpy(absurd.data() + format + 12, &rate, 4);
+  WriteText("absurd.wav", absurd);
+  RunResult run = Run({"render", "VtEcho", "-i", "absurd.wav", "-o", "out.wav"});
+  EXPECT_EQ(run.exitCode, 2) << Describe(run);
+  EXPECT_NE(run.err.find("absurd.wav: a sample rate of 2000000000 Hz is beyond the 768000 Hz vantrel renders"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+
+  WriteText("cut.wav", bytes.substr(0, bytes.size() - 400 * 8));  // the header still says 1000 frames
+  run = Run({"render", "VtEncoder", "--set", "Enabled=off", "-i", "cut.wav", "-o", "out.wav"});
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(run.err, "vantrel: cut.wav: the header promises 1000 frames but the file holds 600; rendered what is there\n");
+  EXPECT_EQ(ReadAudio("out.wav").samples.size(), 2u * 600);
+}

@@ -26,7 +26,12 @@ TEST(Concurrency, InstrumentStreamsWhileTheHostSendsNotes) {
   auto busy = [&](int round, int minimum) { return round < minimum || buffers.load() < 2000; };
   std::thread timed([&] {
     for (int round = 0; busy(round, 2000); ++round) {
-      const std::int32_t tick = static_cast<std::int32_t>(rig.Effect().ToHostTime(rig.Effect().MidiPosition()));
+      std::int32_t tick = 0;
+      {
+        // The clock is the pass's, read under the filter lock as a host's own thread would.
+        FilterLockGuard guard(rig.Effect().Lock());
+        tick = rig.Effect().ToHostTime(rig.Effect().MidiPosition());
+      }
       rig.Timed({TimedNote(tick + 100, static_cast<std::uint8_t>(40 + round % 40), 64, 300),
                  TimedNote(tick + 50, 90, 64, -1)},
                 round % 4);
