@@ -598,6 +598,17 @@ std::optional<RegKey> ParseRegistry(const std::string& path) {
   return root;
 }
 
+// What scripts and the shell completion read: the version, and the plug-ins by name.
+TEST_F(Vantrel, VersionAndPluginNames) {
+  const RunResult version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("vantrel 0.", 0), 0u) << version.out;
+  const RunResult names = Run({"list", "--names"});
+  EXPECT_EQ(names.exitCode, 0);
+  EXPECT_NE(names.out.find("VtEncoder\n"), std::string::npos) << names.out;
+  EXPECT_EQ(names.out.find(' '), std::string::npos) << "one bare name a line\n" << names.out;
+}
+
 // The demo writes every plug-in's renders, its MIDI sequence and its automations, and no
 // render goes more than a few dB beyond full scale.
 TEST_F(Vantrel, TheDemoStaysNearFullScale) {
