@@ -115,7 +115,10 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     if (ramping || first == 0) {
       for (std::int32_t frame = 0; frame < frames; ++frame) {
         for (int band = 0; band < kBands; ++band) {
-          chunk.drives[band][2 * frame] = chunk.drives[band][2 * frame + 1] = drives[band].value;
+          // A drive below 0 (set beyond the range) would grow without bound towards -inf:
+          // it drives as 0 does.
+          const float drive = drives[band].value > 0.0f ? drives[band].value : 0.0f;
+          chunk.drives[band][2 * frame] = chunk.drives[band][2 * frame + 1] = drive;
           chunk.volumes[band][2 * frame] = chunk.volumes[band][2 * frame + 1] = volumes[band].value;
         }
         if (ramping) {

@@ -46,9 +46,16 @@ bool RunStylus(const float* in, float* out, std::int32_t frames, float (&y1)[2],
   for (std::int32_t frame = 0; frame < frames; ++frame) {
     for (int c = 0; c < kChannels; ++c) {
       const double y = StylusStep(in[c], y1[c], y2[c], mass.value, limited);  // read before written
-      y2[c] = y1[c];
-      y1[c] = static_cast<float>(y);
       out[c] = static_cast<float>(y * volume.value);
+      // A position that is not a finite float (from a non-finite input sample) would stay
+      // in the memories for good: the output passes it on, the channel restarts from rest.
+      const float position = static_cast<float>(y);
+      if (std::isfinite(position)) {
+        y2[c] = y1[c];
+        y1[c] = position;
+      } else {
+        y1[c] = y2[c] = 0.0f;
+      }
     }
     in += kChannels;
     out += kChannels;

@@ -196,6 +196,14 @@ TEST_P(Contract, ProcessAllocatesNothingAfterTheFirstBuffer) {
   EXPECT_EQ(AllocationCount() - before, 0) << entry.displayName;
 }
 
+// The values each published parameter is tried at: its range's ends, and for a float far
+// outside it too, as hosts other than ours may set them.
+std::vector<float> Extremes(const ParamDescription& param) {
+  std::vector<float> values{param.info.min, param.info.max};
+  if (param.info.type == MPT_FLOAT) values.insert(values.end(), {-1.0f, 1e30f, -1e30f});
+  return values;
+}
+
 TEST_P(Contract, NoParameterExtremeMakesANonNumber) {
   const std::vector<float> input = Noise(4096);
   std::vector<ParamDescription> published;
@@ -204,12 +212,42 @@ TEST_P(Contract, NoParameterExtremeMakesANonNumber) {
     published = rig->Params().Published();
   }
   for (const ParamDescription& param : published) {
-    for (const float value : {param.info.min, param.info.max}) {
+    for (const float value : Extremes(param)) {
       auto rig = MakeRig();
-      rig->Params().Set(param.index, value, "param");
+      ASSERT_EQ(rig->Params().Params()->SetParam(param.index, value), S_OK);
       const std::vector<float> out = rig->Render(input, 512);
       const bool finite = std::all_of(out.begin(), out.end(), [](float s) { return std::isfinite(s); });
       EXPECT_TRUE(finite) << entry.displayName << ": " << param.Label() << " = " << value;
+    }
+  }
+}
+
+// One non-number or infinite input sample is passed on as computed, but within 64 frames
+// the output is finite again: no memory keeps it. At the defaults and at every extreme.
+TEST_P(Contract, OneNonFiniteInputSampleIsForgottenWithin64Frames) {
+  std::vector<float> input = Noise(4096);
+  input[2 * 1000] = std::numeric_limits<float>::quiet_NaN();
+  input[2 * 2000 + 1] = std::numeric_limits<float>::infinity();
+  std::vector<std::pair<std::string, std::pair<DWORD, float>>> settings{{"defaults", {0, 1.0f}}};
+  {
+    auto rig = MakeRig();
+    for (const ParamDescription& param : rig->Params().Published()) {
+      for (const float value : Extremes(param)) settings.push_back({param.Label(), {param.index, value}});
+    }
+  }
+  for (const auto& [label, setting] : settings) {
+    auto rig = MakeRig();
+    ASSERT_EQ(rig->Params().Params()->SetParam(setting.first, setting.second), S_OK);
+    // A setting no line or memory could follow may abandon buffers (nothing delivered):
+    // what is delivered must be finite.
+    const std::vector<float> out = rig->Render(input, 512);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::size_t frame = i / 2;
+      const bool settling = (frame >= 1000 && frame < 1064) || (frame >= 2000 && frame < 2064);
+      if (settling || std::isfinite(out[i])) continue;
+      ADD_FAILURE() << entry.displayName << ", " << label << " = " << setting.second << ": sample " << i << " is "
+                    << out[i];
+      break;
     }
   }
 }
