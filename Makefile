@@ -1,11 +1,18 @@
-# The two commands of the README (make demo, make test), plus make bench.
+# The two commands of the README (make demo, make test), plus make bench and make fuzz.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure demo test bench install clean
+# The libFuzzer harnesses (fuzz/) build with clang, ASan and UBSan in a folder of their own;
+# -O1 without NDEBUG keeps assertions. `make fuzz` runs each for FUZZ_SECONDS, growing its
+# corpus and keeping its findings under FUZZ_WORK, never in the checked-in seeds.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_WORK ?= $(FUZZ_BUILD)/work
+
+.PHONY: all deps configure demo test bench fuzz fuzz-build install clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,6 +38,15 @@ bench:
 	@scripts/install-deps bench
 	@$(MAKE) --no-print-directory all
 	$(BUILD)/bin/vantrel_bench
+
+fuzz-build:
+	@scripts/install-deps fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DVT_SANITIZE=address;undefined" -DVT_FUZZ=ON > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vt_fuzzers
+
+fuzz: fuzz-build
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_WORK)
 
 # The program, the plug-ins, the manual page and the shell completion under $(PREFIX).
 install: all

@@ -71,9 +71,15 @@ double DecayComplement(double q) { return Decay(q).Complement(); }
 
 // A second copy for processors with AVX2 runs on vectors twice as wide; the arithmetic, and
 // so every result, is the same (no fused multiply-add: contraction is off throughout).
-[[gnu::target_clones("avx2", "default")]] void SaturationEstimates(const float* x, std::int32_t count,
-                                                                  const float* k, const float* a, float* low,
-                                                                  float* high) {
+// clang 14 gives the copies' dispatcher a name that callers in other files do not link
+// against, so its builds (the fuzzing build) keep the one portable copy.
+#if defined(__clang__) && __clang_major__ < 15
+#define VT_AVX2_COPY
+#else
+#define VT_AVX2_COPY [[gnu::target_clones("avx2", "default")]]
+#endif
+VT_AVX2_COPY void SaturationEstimates(const float* x, std::int32_t count, const float* k, const float* a, float* low,
+                                      float* high) {
   for (std::int32_t i = 0; i < count; ++i) {
     // k × |x| is exact in double: two 24-bit significands.
     const Decay decay(double{k[i]} * std::fabs(x[i]));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -218,6 +219,31 @@ const char* KindName(const Node& node) {
   return "a value";
 }
 
+// Text from the file quoted as JSON writes it, so that a key or name holding a line break or
+// another control character still gives a one-line message.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
 struct CurveName {
   const char* name;
   std::int32_t code;
@@ -247,10 +273,10 @@ class Checker {
       const Node& member = object.children[i];
       bool known = false;
       for (const char* key : keys) known = known || member.key == key;
-      if (!known) return Fail(member.keyLine, path, "unknown key \"" + member.key + "\" (" + expected + ")");
+      if (!known) return Fail(member.keyLine, path, "unknown key " + Quoted(member.key) + " (" + expected + ")");
       for (std::size_t j = 0; j < i; ++j) {
         if (object.children[j].key == member.key) {
-          return Fail(member.keyLine, path, "\"" + member.key + "\" given twice");
+          return Fail(member.keyLine, path, Quoted(member.key) + " given twice");
         }
       }
     }
@@ -379,7 +405,7 @@ class Checker {
       }
       names += std::string(names.empty() ? "" : ", ") + candidate.name;
     }
-    return Fail(node.line, path, "unknown curve \"" + node.text + "\" (" + names + ")");
+    return Fail(node.line, path, "unknown curve " + Quoted(node.text) + " (" + names + ")");
   }
 
   const std::string& name_;

@@ -104,6 +104,8 @@ TEST(AutomationFile, FaultsGiveOneLineNamingTheFileLineAndPath) {
       {"{\n}", "auto.json:1: missing \"envelopes\""},
       {"{\"envelopes\": [],\n \"envelope\": []}", "auto.json:2: unknown key \"envelope\" (envelopes)"},
       {"{\"envelopes\": {}}", "auto.json:1: envelopes: must be an array, not an object"},
+      // A key or name with control characters is shown as the file writes it, on one line.
+      {R"({"envelopes": [], "a\nb\u0001\\": 1})", R"(auto.json:1: unknown key "a\nb\u0001\\" (envelopes))"},
       // Envelopes.
       {WithEnvelope("42"), "auto.json:3: envelopes[1]: an envelope must be an object, not a number"},
       {WithEnvelope(R"({"segments": []})"), "auto.json:3: envelopes[1]: missing \"param\""},
@@ -132,6 +134,8 @@ TEST(AutomationFile, FaultsGiveOneLineNamingTheFileLineAndPath) {
        seg + ".to: must be a number, not null"},
       {WithSegment(R"({"start": 0, "end": 1, "from": 0, "to": 1, "curve": "cubic"})"),
        seg + ".curve: unknown curve \"cubic\" (jump, linear, square, inverse-square, sine)"},
+      {WithSegment(R"({"start": 0, "end": 1, "from": 0, "to": 1, "curve": "sine\t"})"),
+       seg + R"(.curve: unknown curve "sine\t")"},
       {WithSegment(R"({"start": 0, "end": 1, "from": 0, "to": 1, "curve": 2})"),
        seg + ".curve: must be a curve name, not a number"},
       {WithSegment(R"({"start": 1, "end": 0.5, "from": 0, "to": 1, "curve": "linear"})"),
