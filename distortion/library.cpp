@@ -1,11 +1,11 @@
 // VtDrive: the class table of the distortion and the library's four exports.
 #include "distortion/engine.h"
+#include "distortion/page.h"
 #include "distortion/params.h"
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 
 namespace {
-const ClassTable kClasses{distortion::kClass, &CreateEffectObject<Distortion>, &CreatePlaceholderPage};
+const ClassTable kClasses{distortion::kClass, &CreateEffectObject<Distortion>, &CreateDistortionPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

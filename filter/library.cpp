@@ -1,11 +1,11 @@
 // VtSweep: the class table of the resonant filter and the library's four exports.
 #include "filter/engine.h"
+#include "filter/page.h"
 #include "filter/params.h"
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 
 namespace {
-const ClassTable kClasses{filter::kClass, &CreateEffectObject<ResonantFilter>, &CreatePlaceholderPage};
+const ClassTable kClasses{filter::kClass, &CreateEffectObject<ResonantFilter>, &CreateFilterPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

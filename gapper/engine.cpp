@@ -27,6 +27,27 @@ void ApplyGains(const float* in, float* out, const float* gains, std::int32_t fr
 
 Gapper::Gapper() : InstrumentBase(gapper::kClass, gapper::kTable, gapper::kInstrumentName, &PatternParams::Create) {}
 
+HRESULT Gapper::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid != IID_IGapperPatternData) return InstrumentBase::QueryInterface(iid, object);
+  *object = static_cast<IGapperPatternData*>(this);
+  AddRef();
+  return S_OK;
+}
+
+namespace {
+template <class Record>
+HRESULT HandOut(Record& record, Record** to) {
+  if (!to) return E_POINTER;
+  *to = &record;
+  return S_OK;
+}
+}  // namespace
+
+HRESULT Gapper::GetNoteMap(gapper::NoteMap** notes) { return HandOut(Blocks().Notes(), notes); }
+HRESULT Gapper::GetPatternBank(gapper::PatternBank** patterns) { return HandOut(Blocks().Patterns(), patterns); }
+HRESULT Gapper::GetStepReadout(gapper::StepReadout** readout) { return HandOut(Blocks().Readout(), readout); }
+
 HRESULT Gapper::InitState() { return accumulator_.Reserve(gapper::GainAccumulator::kInitialFrames); }
 
 HRESULT Gapper::AcceptEvent(const MidiEvent& event) { return event.type == kNoteEvent ? S_OK : S_FALSE; }

@@ -8,12 +8,25 @@
 #include <cstdint>
 
 #include "gapper/gain_accumulator.h"
+#include "gapper/pattern_data.h"
 #include "gapper/pattern_params.h"
 #include "instrument/instrument_base.h"
 
-class Gapper final : public InstrumentBase {
+class Gapper final : public InstrumentBase, public IGapperPatternData {
  public:
   Gapper();  // any thread; reads the defaults file
+
+  // IUnknown, one count for the filter and every interface: any thread. The records'
+  // interface, then the instrument's.
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override { return InstrumentBase::AddRef(); }
+  ULONG Release() override { return InstrumentBase::Release(); }
+
+  // IGapperPatternData: any thread, lock-free; the records of Blocks(), which the filter
+  // keeps alive while the page holds the interface.
+  HRESULT GetNoteMap(gapper::NoteMap** notes) override;
+  HRESULT GetPatternBank(gapper::PatternBank** patterns) override;
+  HRESULT GetStepReadout(gapper::StepReadout** readout) override;
 
   // Once, at the end of construction: the accumulator's first memory.
   HRESULT InitState() override;

@@ -1,11 +1,11 @@
 // VtChopper: the class table of the gapper and the library's four exports.
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 #include "gapper/engine.h"
+#include "gapper/page.h"
 #include "gapper/params.h"
 
 namespace {
-const ClassTable kClasses{gapper::kClass, &CreateEffectObject<Gapper>, &CreatePlaceholderPage};
+const ClassTable kClasses{gapper::kClass, &CreateEffectObject<Gapper>, &CreateGapperPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

@@ -4,8 +4,9 @@
 // GetParam answers three results past the slots (indices 5, 6, 7) where a 32-bit build
 // hands the page the addresses of the note map, the bank and the read-out. An address does
 // not fit the 4-byte result here, so each writes four zero bytes (no address) and the page
-// reaches the records through Notes(), Patterns() and Readout(): the very records the
-// engine plays, edited in place. A missing destination is refused for them as for the
+// reaches the records through the plug-in's IGapperPatternData (gapper/pattern_data.h),
+// which hands out Notes(), Patterns() and Readout(): the very records the engine plays,
+// edited in place. A missing destination is refused for them as for the
 // slots.
 #pragma once
 

@@ -472,3 +472,27 @@ bool ReadAutomationFile(const std::string& path, std::vector<AutomationEnvelope>
   }
   return ParseAutomation(text, path, envelopes, error);
 }
+
+// Written in the order a reader expects the fields.
+using OrderedJson = nlohmann::ordered_json;
+
+std::string FormatAutomation(const std::vector<AutomationEnvelope>& envelopes) {
+  OrderedJson list = OrderedJson::array();
+  for (const AutomationEnvelope& envelope : envelopes) {
+    OrderedJson segments = OrderedJson::array();
+    for (const EnvelopeSegment& segment : envelope.segments) {
+      const char* curve = "jump";
+      for (const CurveName& candidate : kCurves) {
+        if (candidate.code == segment.curve) curve = candidate.name;
+      }
+      // Seconds as the shortest double that reads back to the same 100-ns count.
+      segments.push_back({{"start", static_cast<double>(segment.start) / 1e7},
+                          {"end", static_cast<double>(segment.end) / 1e7},
+                          {"from", segment.startValue},
+                          {"to", segment.endValue},
+                          {"curve", curve}});
+    }
+    list.push_back({{"param", envelope.param}, {"segments", std::move(segments)}});
+  }
+  return OrderedJson{{"envelopes", std::move(list)}}.dump(2) + "\n";
+}

@@ -30,3 +30,7 @@ bool ReadAutomationFile(const std::string& path, std::vector<AutomationEnvelope>
                         std::string* error);
 bool ParseAutomation(std::string_view text, const std::string& nameForMessages,
                      std::vector<AutomationEnvelope>* envelopes, std::string* error);
+
+// The text of an automation file holding `envelopes` (times written in seconds, values as
+// the floats they are), which ParseAutomation reads back to the same envelopes.
+std::string FormatAutomation(const std::vector<AutomationEnvelope>& envelopes);

@@ -11,6 +11,7 @@
 #include "host/audio_file.h"
 #include "host/host_error.h"
 #include "host/loaded_plugin.h"
+#include "host/page_commands.h"
 #include "host/plugin_catalog.h"
 #include "host/preset_file.h"
 #include "host/render.h"
@@ -203,6 +204,7 @@ int RunDemo(const std::string& folder) {
               kBeatsPerMinute, folder.c_str());
   std::printf("  %-28s %-20s %-30s %s\n", "plug-in", "with its settings", "automated", "the automation moves");
   std::printf("  %-28s %-20s %-30s %s\n", "(dry input)", "input.wav", "", "");
+  std::vector<std::string> pages;
   for (const PluginEntry& plugin : plugins) {
     const std::string library = plugin.LibraryName();
     const std::string plain = library + ".wav";
@@ -229,6 +231,24 @@ int RunDemo(const std::string& folder) {
     options.automation = automation;
     Render(options);
     std::printf("  %-28s %-20s %-30s %s\n", plugin.displayName.c_str(), plain.c_str(), automated.c_str(), moves.c_str());
+
+    // Its page as it shows those settings.
+    PageOptions page;
+    page.plugin = plugin.libraryPath;
+    page.sets = options.sets;
+    page.preset = options.preset;
+    page.output = (fs::path(folder) / (library + "-page.png")).string();
+    try {
+      DrawPage(page);
+      pages.push_back(library + "-page.png");
+    } catch (const HostError& failure) {
+      std::printf("  %-28s no page drawn: %s\n", "", failure.what());
+    }
+  }
+  if (!pages.empty()) {
+    std::printf("\nPages, as each shows the settings above:");
+    for (const std::string& name : pages) std::printf(" %s", name.c_str());
+    std::printf("\n");
   }
   std::printf("\nThe MIDI-driven plug-ins played chords.mid (try it: vantrel render VtRinger -i input.wav -o out.wav"
               " --midi %s).\nEach automated render used <library>-automation.json beside it.\n",

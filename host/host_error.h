@@ -23,3 +23,8 @@ class HostError : public std::runtime_error {
 inline std::string StatusMessage(const std::string& what, const std::string& reason, HRESULT status) {
   return what + ": " + reason + " (" + StatusName(status) + ")";
 }
+
+// Throws HostError with StatusMessage when a plug-in refused.
+inline void Check(HRESULT hr, const std::string& what, const std::string& reason, int exitCode = kExitProcessing) {
+  if (FAILED(hr)) throw HostError(exitCode, StatusMessage(what, reason, hr));
+}

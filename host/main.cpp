@@ -7,6 +7,7 @@
 #include "host/commands.h"
 #include "host/demo.h"
 #include "host/host_error.h"
+#include "host/page_commands.h"
 #include "host/render.h"
 
 int main(int argc, char** argv) {
@@ -51,6 +52,22 @@ int main(int argc, char** argv) {
   renderCommand->add_option("--channels", render.inputChannels, "headerless input: its channel count");
   renderCommand->add_option("--input-bits", render.inputBits, "headerless input: 16 (default), 24, 32 or float");
 
+  PageOptions page;
+  CLI::App* pageCommand = app.add_subcommand("page", "draw a plug-in's property page into a PNG (no display needed)");
+  pageCommand->add_option("PLUGIN", page.plugin, "library path, library name or display name")->required();
+  pageCommand->add_option("-o,--output", page.output, "the PNG file")->required();
+  pageCommand->add_option("--set", page.sets, "NAME=VALUE (host value), applied after the preset");
+  pageCommand->add_option("--preset", page.preset, "settings to load first");
+  pageCommand->add_option("--scale", page.scale, "pixels per pixel of the page, 0.5 to 8 (default 1)");
+
+  CLI::App* editCommand = app.add_subcommand("edit", "open a plug-in's property page in a window and edit its settings");
+  editCommand->add_option("PLUGIN", page.plugin, "library path, library name or display name")->required();
+  editCommand->add_option("--preset", page.preset, "settings to load first");
+  editCommand->add_option("--set", page.sets, "NAME=VALUE (host value), applied after the preset");
+  editCommand->add_option("--save-preset", page.savePreset, "where to save the settings when the window closes");
+  editCommand->add_option("--record", page.record, "where to write the edits as an automation file (JSON)");
+  editCommand->add_option("--scale", page.scale, "pixels per pixel of the page, 0.5 to 8 (default: the screen's)");
+
   std::string demoFolder = "demo-out";
   CLI::App* demoCommand = app.add_subcommand("demo", "built-in material through every plug-in");
   demoCommand->add_option("DIR", demoFolder, "where to write (default demo-out)");
@@ -83,6 +100,8 @@ int main(int argc, char** argv) {
                   report.channels == 1 ? "" : "s");
       return 0;
     }
+    if (*pageCommand) return DrawPage(page);
+    if (*editCommand) return EditPage(page);
     if (*demoCommand) return RunDemo(demoFolder);
   } catch (const HostError& error) {
     std::fprintf(stderr, "vantrel: %s\n", error.what());

@@ -1,7 +1,5 @@
 #include "host/preset_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <iterator>
 
 #include "host/host_error.h"
+#include "host/whole_file.h"
 
 namespace {
 constexpr std::size_t kIdentifierLength = 38;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
@@ -38,19 +37,7 @@ PresetFile ReadPresetFile(const std::string& path) {
 }
 
 void WritePresetFile(const std::string& path, const CLSID& filterClsid, const std::vector<std::uint8_t>& stream) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    const std::string identifier = FormatGuid(filterClsid);
-    out.write(identifier.data(), static_cast<std::streamsize>(identifier.size()));
-    out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      Refuse(path, "cannot write the preset file");
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    Refuse(path, std::string("cannot write the preset file (") + std::strerror(errno) + ")");
-  }
+  std::string bytes = FormatGuid(filterClsid);
+  bytes.append(reinterpret_cast<const char*>(stream.data()), stream.size());
+  WriteWholeFile(path, bytes, "the preset file");
 }

@@ -18,6 +18,7 @@
 #include "host/loaded_plugin.h"
 #include "host/midi_file.h"
 #include "host/midi_schedule.h"
+#include "host/plugin_settings.h"
 #include "host/preset_file.h"
 #include "host/render_files.h"
 #include "host/tempo_map.h"
@@ -76,10 +77,6 @@ struct InstrumentLinks {
   }
 };
 
-void Check(HRESULT hr, const std::string& what, const std::string& reason, int exitCode = kExitProcessing) {
-  if (FAILED(hr)) throw HostError(exitCode, StatusMessage(what, reason, hr));
-}
-
 // Why a plug-in refused the audio, in plain words: what it takes, asked of its input pin for
 // mono and stereo at the file's rate, and what the file has.
 std::string WhatItAccepts(IPin* input, std::uint32_t rate, std::uint16_t channels) {
@@ -93,44 +90,6 @@ std::string WhatItAccepts(IPin* input, std::uint32_t rate, std::uint16_t channel
   if (accepted.size() == 2) takes = "it takes mono or stereo audio";
   return takes + "; the file has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " at " +
          std::to_string(rate) + " Hz";
-}
-
-// The name hosts know a class by, or its identifier when no plug-in found has it.
-std::string ClassName(const CLSID& clsid) {
-  try {
-    for (const PluginEntry& entry : FolderPlugins()) {
-      if (entry.filterClsid == clsid) return entry.displayName + " (" + FormatGuid(clsid) + ")";
-    }
-    for (const PluginEntry& entry : RegisteredPlugins()) {
-      if (entry.filterClsid == clsid) return entry.displayName + " (" + FormatGuid(clsid) + ")";
-    }
-  } catch (const HostError&) {
-    // A registry that cannot be read names nothing; the identifier still does.
-  }
-  return FormatGuid(clsid);
-}
-
-// Loads a preset into `plugin`: only a preset of its own class (or one that names none), and
-// only when every published value it leaves is a number within its range.
-void LoadPreset(LoadedPlugin& plugin, const PresetFile& preset, const std::string& path) {
-  if (preset.filterClsid && *preset.filterClsid != plugin.entry.filterClsid) {
-    throw HostError(kExitBadInput, path + ": a preset of " + ClassName(*preset.filterClsid) + ", not of " +
-                                       plugin.entry.displayName + " (" + FormatGuid(plugin.entry.filterClsid) + ")");
-  }
-  ComPtr<IPersistStream> persist = plugin.filter.As<IPersistStream>(IID_IPersistStream);
-  auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(preset.stream));
-  Check(persist ? persist->Load(stream.Get()) : E_NOINTERFACE, path, "not a valid preset for " + plugin.entry.displayName,
-        kExitBadInput);
-  for (const ParamDescription& param : plugin.params->Published()) {
-    float value = 0;
-    plugin.params->Params()->GetParam(param.index, &value);
-    try {
-      if (!std::isfinite(value)) throw HostError(kExitBadInput, param.Label() + ": not a number");
-      plugin.params->CheckRange(param.index, value, param.Label());
-    } catch (const HostError& failure) {
-      throw HostError(kExitBadInput, path + ": the preset leaves " + failure.what());
-    }
-  }
 }
 
 // The host's streaming thread, as audio hosts set theirs: denormals flushed to zero.
@@ -191,9 +150,7 @@ RenderReport Render(const RenderOptions& options) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) throw HostError(kExitBadInput, "--set " + assignment + ": expected NAME=VALUE");
     const auto [position, name] = SplitTarget(assignment.substr(0, equals), chain.plugins.size());
-    const PluginParams& params = *chain.plugins[position]->params;
-    const DWORD index = params.Resolve(name);
-    params.Set(index, params.ParseValue(index, assignment.substr(equals + 1), "--set " + name), name);
+    ApplySetting(*chain.plugins[position]->params, name, assignment.substr(equals + 1));
   }
   for (const AutomationEnvelope& envelope : envelopes) {
     try {
@@ -282,11 +239,7 @@ RenderReport Render(const RenderOptions& options) {
   if (!chain.sink->Ended()) throw HostError(kExitProcessing, "render: the stream did not end");
 
   if (!options.savePreset.empty()) {
-    ComPtr<IPersistStream> persist = first.filter.As<IPersistStream>(IID_IPersistStream);
-    auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
-    Check(persist ? persist->Save(stream.Get(), 1) : E_NOINTERFACE, first.entry.displayName,
-          "its settings could not be saved");
-    WritePresetFile(options.savePreset, first.entry.filterClsid, stream->Bytes());
+    SavePreset(first, options.savePreset);
   }
   files.Commit();
   return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels, files.Notices()};

@@ -1,11 +1,11 @@
 // VtDecoder: the class table of the mid/side decoder and the library's four exports.
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 #include "midside/engine.h"
+#include "midside/page.h"
 #include "midside/params.h"
 
 namespace {
-const ClassTable kClasses{midside::kDecoderClass, &CreateEffectObject<MidSideDecoder>, &CreatePlaceholderPage};
+const ClassTable kClasses{midside::kDecoderClass, &CreateEffectObject<MidSideDecoder>, &CreateDecoderPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

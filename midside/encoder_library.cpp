@@ -1,11 +1,11 @@
 // VtEncoder: the class table of the mid/side encoder and the library's four exports.
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 #include "midside/engine.h"
+#include "midside/page.h"
 #include "midside/params.h"
 
 namespace {
-const ClassTable kClasses{midside::kEncoderClass, &CreateEffectObject<MidSideEncoder>, &CreatePlaceholderPage};
+const ClassTable kClasses{midside::kEncoderClass, &CreateEffectObject<MidSideEncoder>, &CreateEncoderPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

@@ -1,11 +1,11 @@
 // VtBandDrive: the class table of the multiband distortion and the library's four exports.
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 #include "multiband/engine.h"
+#include "multiband/page.h"
 #include "multiband/params.h"
 
 namespace {
-const ClassTable kClasses{multiband::kClass, &CreateEffectObject<MultibandDrive>, &CreatePlaceholderPage};
+const ClassTable kClasses{multiband::kClass, &CreateEffectObject<MultibandDrive>, &CreateMultibandPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

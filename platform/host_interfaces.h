@@ -102,11 +102,40 @@ struct ISpecifyPropertyPages : IUnknown {
   ~ISpecifyPropertyPages() = default;
 };
 
-struct PROPPAGEINFO;
-struct IPropertyPageSite;
+inline constexpr IID IID_IPropertyPageSite = MakeGuid("{B196B28C-BAB4-101A-B69C-00AA00341D07}");
+
+struct SIZE {
+  std::int32_t cx, cy;
+};
+
+// What a page tells its frame: caption and size in pixels (scale 1), strings task-allocated.
+struct PROPPAGEINFO {
+  ULONG cb;
+  char16_t* pszTitle;
+  SIZE size;
+  char16_t* pszDocString;
+  char16_t* pszHelpFile;
+  DWORD dwHelpContext;
+};
+
+// Status bits a page reports to its frame.
+inline constexpr DWORD PROPPAGESTATUS_DIRTY = 0x1;
+inline constexpr DWORD PROPPAGESTATUS_VALIDATE = 0x2;
+
+// The host's frame around a page.
+struct IPropertyPageSite : IUnknown {
+  virtual HRESULT OnStatusChange(DWORD flags) = 0;
+  virtual HRESULT GetLocaleID(DWORD* locale) = 0;
+  virtual HRESULT GetPageContainer(IUnknown** container) = 0;
+  virtual HRESULT TranslateAccelerator(void* message) = 0;
+
+ protected:
+  ~IPropertyPageSite() = default;
+};
 
 struct IPropertyPage : IUnknown {
   virtual HRESULT SetPageSite(IPropertyPageSite* site) = 0;
+  // On this platform the parent window is the host's forms::PageFrame.
   virtual HRESULT Activate(void* parentWindow, const void* rect, BOOL modal) = 0;
   virtual HRESULT Deactivate() = 0;
   virtual HRESULT GetPageInfo(PROPPAGEINFO* info) = 0;

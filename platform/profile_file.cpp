@@ -88,8 +88,10 @@ std::string ProfileFile::Text(std::string_view section, std::string_view key, st
 
 std::int32_t ProfileFile::Integer(std::string_view section, std::string_view key, std::int32_t fallback) const {
   const std::string* value = Find(section, key);
-  if (!value) return fallback;
-  std::string_view text = *value;
+  return value ? ParseLeadingInteger(*value) : fallback;
+}
+
+std::int32_t ParseLeadingInteger(std::string_view text) {
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
   // Accumulated towards the sign, so that the most negative int32 is reached exactly.

@@ -42,6 +42,10 @@ class ProfileFile {
   std::vector<Section> sections_;
 };
 
+// The platform's integer reader over a text: an optional sign and the leading decimal
+// digits (0 when it does not start with a number, the nearest int32 beyond the range).
+std::int32_t ParseLeadingInteger(std::string_view text);
+
 // The leading decimal number of `text` as the runtime's text-to-double conversion reads it
 // with "." as the decimal point, whatever the process's locale; 0.0 when there is none.
 // Any thread; the process-wide locale is never switched.

@@ -1,11 +1,11 @@
 // VtCrusher: the class table of the lo-fi resampler and the library's four exports.
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 #include "resampler/engine.h"
+#include "resampler/page.h"
 #include "resampler/params.h"
 
 namespace {
-const ClassTable kClasses{resampler::kClass, &CreateEffectObject<Resampler>, &CreatePlaceholderPage};
+const ClassTable kClasses{resampler::kClass, &CreateEffectObject<Resampler>, &CreateResamplerPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

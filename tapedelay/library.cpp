@@ -1,11 +1,11 @@
 // VtEcho: the class table of the tape delay and the library's four exports.
 #include "framework/com_server.h"
-#include "framework/placeholder_page.h"
 #include "tapedelay/engine.h"
+#include "tapedelay/page.h"
 #include "tapedelay/params.h"
 
 namespace {
-const ClassTable kClasses{tapedelay::kClass, &CreateEffectObject<TapeDelay>, &CreatePlaceholderPage};
+const ClassTable kClasses{tapedelay::kClass, &CreateEffectObject<TapeDelay>, &CreateTapeDelayPage};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

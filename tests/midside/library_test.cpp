@@ -145,11 +145,14 @@ TEST_F(MidSideLibraries, ClassObjectsAndUnloading) {
   EXPECT_EQ(encoder.GetClassObject(kEncoder, IID_IMediaParams, &object), E_NOINTERFACE);
   EXPECT_EQ(encoder.GetClassObject(kEncoder, IID_IClassFactory, nullptr), E_POINTER);
 
-  // A page object exists and is honest about what it cannot do yet.
+  // The page object is an object of the library too; nothing edited, nothing to apply.
   ComPtr<IPropertyPage> page;
   ASSERT_EQ(encoder.CreateInstance(kEncoderPage, IID_IPropertyPage, page.PutVoid()), S_OK);
-  EXPECT_EQ(page->Apply(), E_NOTIMPL);
+  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  EXPECT_EQ(page->Apply(), S_OK);
+  EXPECT_EQ(encoder.CanUnloadNow(), S_FALSE);
   page.Reset();
+  EXPECT_EQ(encoder.CanUnloadNow(), S_OK);
 
   ComPtr<IBaseFilter> filter;
   ASSERT_EQ(encoder.CreateInstance(kEncoder, IID_IBaseFilter, filter.PutVoid()), S_OK);

@@ -30,9 +30,11 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   for (std::string& arg : argStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  std::vector<std::string> envStrings;
+  std::vector<std::string> envStrings = DrawingLeakOptions(fs::path(registry).parent_path().string(), false);
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0) envStrings.emplace_back(*entry);
+    if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0 && std::strncmp(*entry, "LSAN_OPTIONS=", 13) != 0) {
+      envStrings.emplace_back(*entry);
+    }
   }
   envStrings.push_back("VANTREL_REGISTRY=" + registry);
   std::vector<char*> envp;
@@ -177,4 +179,13 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
                 wrong, first, first / 2, first % 2, actual[first], Bits(actual[first]), expected[first],
                 Bits(expected[first]));
   return ::testing::AssertionFailure() << line;
+}
+
+std::vector<std::string> DrawingLeakOptions(const std::string& scratchFolder, bool window) {
+  const std::string file = scratchFolder + "/drawing-leaks.supp";
+  std::ofstream(file) << "leak:libfontconfig.so\nleak:cairo_xlib_surface_create\n";
+  std::vector<std::string> options{"LSAN_OPTIONS=suppressions=" + file};
+  // The window's match lies inside cairo, which has no frame pointers for the fast unwinder.
+  if (window) options.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0");
+  return options;
 }

@@ -40,6 +40,11 @@ struct StandardInput {
 RunResult RunVantrel(const std::vector<std::string>& args, const std::filesystem::path& workingDir,
                      const std::string& registry, rlim_t fileSizeLimit = 0, const StandardInput* input = nullptr);
 std::string Describe(const RunResult& run);
+// Environment assignments ("NAME=value") for a vantrel run in a sanitizer build: the
+// fontconfig caches a drawn page leaves until the process ends, and with `window` the one
+// record cairo 1.16 never frees per X display, are passed over by LeakSanitizer (nothing
+// else is). The suppression file is written into `scratchFolder`; other builds ignore them.
+std::vector<std::string> DrawingLeakOptions(const std::string& scratchFolder, bool window);
 // `err` without the lines that report samples beyond full scale.
 std::string WithoutOversReports(const std::string& err);
 

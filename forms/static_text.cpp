@@ -1,0 +1,28 @@
+#include "forms/dialog.h"
+#include "forms/drawing.h"
+#include "forms/text_drawing.h"
+#include "forms/theme.h"
+
+namespace forms {
+
+StaticText::StaticText(Dialog& dialog, const ControlTemplate& entry) : Control(dialog, entry) {}
+
+void StaticText::Paint(cairo_t* cr, const ControlColours& colours) {
+  const PixelRect box = draw::Snap(cr, Rect());
+  PixelRect textBox = box;
+  if (Style() & kBorder) {
+    const double line = draw::LineWidth(cr);
+    draw::BevelRect(cr, box, theme::kSunkenDark, theme::kSunkenLight, line);
+    textBox = draw::Inset(box, line + 2, line);
+  }
+  text::Layout layout;
+  layout.align = (Style() & kAlignRight)    ? text::Align::kRight
+                 : (Style() & kAlignCentre) ? text::Align::kCentre
+                                            : text::Align::kLeft;
+  layout.verticalCentre = (Style() & kVCentre) != 0;
+  layout.wrap = true;
+  const Colour colour = theme::TextOf(*this, colours);
+  text::Draw(cr, Text(), colours.font, colour, textBox, layout);
+}
+
+}  // namespace forms

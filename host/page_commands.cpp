@@ -1,0 +1,105 @@
+#include "host/page_commands.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "forms/offscreen.h"
+#include "forms/window.h"
+#include "host/edit_recorder.h"
+#include "host/host_error.h"
+#include "host/page_host.h"
+#include "host/plugin_catalog.h"
+#include "host/plugin_settings.h"
+#include "host/whole_file.h"
+
+namespace {
+constexpr double kMinScale = 0.5;
+constexpr double kMaxScale = 8;
+
+void CheckScale(double scale) {
+  if (scale == 0 || (scale >= kMinScale && scale <= kMaxScale)) return;
+  char given[32];
+  std::snprintf(given, sizeof given, "%g", scale);
+  throw HostError(kExitBadInput, std::string("--scale: ") + given + " is not a factor from 0.5 to 8");
+}
+
+// The plug-in with the options' settings: the preset, then each --set in order.
+std::unique_ptr<LoadedPlugin> LoadWithSettings(const PageOptions& options) {
+  PresetFile preset;
+  if (!options.preset.empty()) preset = ReadPresetFile(options.preset);
+  auto plugin = std::make_unique<LoadedPlugin>(FindPlugin(options.plugin));
+  if (!options.preset.empty()) LoadPreset(*plugin, preset, options.preset);
+  for (const std::string& assignment : options.sets) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos) throw HostError(kExitBadInput, "--set " + assignment + ": expected NAME=VALUE");
+    ApplySetting(*plugin->params, assignment.substr(0, equals), assignment.substr(equals + 1));
+  }
+  return plugin;
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The dialog as PNG bytes.
+std::string EncodePng(forms::Dialog& dialog, double scale, const std::string& path) {
+  cairo_surface_t* image = forms::DrawToImage(dialog, scale);
+  std::string bytes;
+  const cairo_status_t status = image ? cairo_surface_write_to_png_stream(image, &AppendBytes, &bytes)
+                                      : CAIRO_STATUS_NO_MEMORY;
+  if (image) cairo_surface_destroy(image);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw HostError(kExitProcessing, path + ": the page could not be drawn (" + cairo_status_to_string(status) + ")");
+  }
+  return bytes;
+}
+}  // namespace
+
+int DrawPage(const PageOptions& options) {
+  CheckScale(options.scale);
+  if (options.output.empty()) throw HostError(kExitBadInput, "page: name the image with -o FILE.png");
+  const std::unique_ptr<LoadedPlugin> plugin = LoadWithSettings(options);
+  std::string bytes;
+  {
+    PageHost page(*plugin);
+    // The page as it shows the plug-in's values after one tick of its refresh timer.
+    page.Dialog().FireTimer(0);
+    bytes = EncodePng(page.Dialog(), options.scale == 0 ? 1 : options.scale, options.output);
+  }
+  WriteWholeFile(options.output, bytes, "the page image");
+  return 0;
+}
+
+int EditPage(const PageOptions& options) {
+  CheckScale(options.scale);
+  const std::unique_ptr<LoadedPlugin> plugin = LoadWithSettings(options);
+  auto recorder = ComPtr<EditRecorder>::Adopt(new EditRecorder());
+  ComPtr<IParamEditNotifyHost> editHost = plugin->filter.As<IParamEditNotifyHost>(IID_IParamEditNotifyHost);
+  if (!options.record.empty()) {
+    Check(editHost ? editHost->SetEditNotify(recorder.Get()) : E_NOINTERFACE, plugin->entry.displayName,
+          "it offers no edit notifications to record");
+  }
+  {
+    PageHost page(*plugin);
+    std::string error;
+    std::unique_ptr<forms::Window> window = forms::Window::Open(page.Dialog(), page.Title(), options.scale, &error);
+    if (!window) throw HostError(kExitBadInput, "edit: " + error);
+    recorder->Start();
+    window->Run();
+  }
+  if (editHost) editHost->SetEditNotify(nullptr);
+
+  if (!options.savePreset.empty()) SavePreset(*plugin, options.savePreset);
+  if (!options.record.empty()) {
+    const auto envelopes = EditRecorder::Envelopes(recorder->Edits(), *plugin->params);
+    WriteWholeFile(options.record, FormatAutomation(envelopes), "the recorded automation");
+    std::printf("%s: %zu edit%s of %zu parameter%s recorded\n", options.record.c_str(), recorder->Edits().size(),
+                recorder->Edits().size() == 1 ? "" : "s", envelopes.size(), envelopes.size() == 1 ? "" : "s");
+  }
+  if (!options.savePreset.empty()) std::printf("%s: settings saved\n", options.savePreset.c_str());
+  return 0;
+}

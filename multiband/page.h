@@ -1,0 +1,6 @@
+// The multiband distortion's property page, as the library's class table creates it.
+#pragma once
+
+#include "platform/unknown.h"
+
+HRESULT CreateMultibandPage(REFIID iid, void** object);
