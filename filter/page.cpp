@@ -7,19 +7,11 @@
 
 #include "filter/dialog.h"
 #include "filter/params.h"
+#include "framework/page_scales.h"
 #include "framework/property_page_base.h"
 
 namespace filter {
 namespace {
-// The slope of the cutoff scale, ln Hz per host unit, as a float: with the offset ln 32,
-// host 0 .. 20000 reads 32 .. 22050 Hz.
-constexpr float kLnHzPerUnit = 0.0003267666033934802f;
-
-void FormatCutoff(float value, char* text, std::size_t size) {
-  const double whole = page::WholeValue(value);
-  std::snprintf(text, size, "%7.2f Hz", std::exp(whole * double{kLnHzPerUnit} + double{kLnCutoffMin}));
-}
-
 // Percent of unity gain as decibels; the 0.001 keeps 100 % from reading "-0.0".
 void FormatVolume(float value, char* text, std::size_t size) {
   const std::int32_t whole = page::WholeValue(value);
@@ -41,7 +33,7 @@ constexpr page::SliderMap kSliders[] = {
     {kVolumeSliderId, kVolumeOut, 0, 200, 10, 0, 200},
 };
 constexpr page::Readout kReadouts[] = {
-    {kCutoffReadoutId, kCutoffLevel, &FormatCutoff},
+    {kCutoffReadoutId, kCutoffLevel, &page::FormatLogCutoff},
     {kVolumeReadoutId, kVolumeOut, &FormatVolume},
     {kResonanceReadoutId, kResonance, &FormatResonance},
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/page_scales.h"
 #include "framework/property_page_base.h"
 #include "gapper/dialog.h"
 #include "gapper/params.h"
@@ -38,16 +39,12 @@ void FormatDefaultGain(float value, char* text, std::size_t size) {
   std::snprintf(text, size, "%2.1f", 20.0 * std::log10(whole * 0.01) + 0.01);
 }
 
-// The three sliders grow to the right and show the host value itself.
-float SameValue(int position) { return static_cast<float>(position); }
-int SamePosition(float value) { return page::WholeValue(value); }
-
 constexpr DWORD kRefreshed[] = {kAttackTime, kReleaseTime, kDefaultGain};
 // The default gain is set by position changes alone: its slider brackets no edit.
 constexpr page::SliderMap kSliders[] = {
-    {kAttackSliderId, kAttackTime, 0, 10000, 500, 0, 10000, &SameValue, &SamePosition},
-    {kReleaseSliderId, kReleaseTime, 0, 10000, 500, 0, 10000, &SameValue, &SamePosition},
-    {kDefaultGainSliderId, kDefaultGain, 0, 100, 5, 0, 100, &SameValue, &SamePosition, /*dragEdits=*/false},
+    {kAttackSliderId, kAttackTime, 0, 10000, 500, 0, 10000, &page::ValueIsPosition, &page::PositionIsValue},
+    {kReleaseSliderId, kReleaseTime, 0, 10000, 500, 0, 10000, &page::ValueIsPosition, &page::PositionIsValue},
+    {kDefaultGainSliderId, kDefaultGain, 0, 100, 5, 0, 100, &page::ValueIsPosition, &page::PositionIsValue, /*dragEdits=*/false},
 };
 constexpr page::Readout kReadouts[] = {
     {kAttackReadoutId, kAttackTime, &FormatGlideTime},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/enum_list.h"
+#include "framework/page_scales.h"
 #include "framework/property_page_base.h"
 #include "tapedelay/dialog.h"
 #include "tapedelay/params.h"
@@ -24,33 +25,20 @@ constexpr int kFactorCount = static_cast<int>(std::size(kNoteFactors));
 constexpr forms::Colour kGrey{208, 208, 208};
 constexpr forms::Colour kGreyTab{144, 144, 144};
 
-// The slope of the cutoff scale, ln Hz per host unit, as a float: with the offset ln 32
-// (the internal bottom of Cutoff), host 0 .. 20000 reads 32 .. 22050 Hz.
-constexpr float kLnHzPerUnit = 0.0003267666033934802f;
-
-void FormatCutoff(float value, char* text, std::size_t size) {
-  const double whole = page::WholeValue(value);
-  std::snprintf(text, size, "%7.2f Hz", std::exp(whole * double{kLnHzPerUnit} + double{kParams[kCutoff].internalMin}));
-}
-
-// The side sliders grow to the right and show the host value itself.
-float SameValue(int position) { return static_cast<float>(position); }
-int SamePosition(float value) { return page::WholeValue(value); }
-
 constexpr DWORD kRefreshed[] = {kCutoff, kFeedbkL, kXfeedL, kMixL, kFeedbkR, kXfeedR, kMixR, kSaturation, kWear};
 // Wear's slider stops at 255, one short of the parameter's top (256 shows at the top).
 constexpr page::SliderMap kSliders[] = {
-    {kFeedbkLSliderId, kFeedbkL, 0, 100, 10, 0, 100, &SameValue, &SamePosition},
-    {kXfeedLSliderId, kXfeedL, 0, 100, 10, 0, 100, &SameValue, &SamePosition},
-    {kMixLSliderId, kMixL, 0, 100, 10, 0, 100, &SameValue, &SamePosition},
-    {kFeedbkRSliderId, kFeedbkR, 0, 100, 10, 0, 100, &SameValue, &SamePosition},
-    {kXfeedRSliderId, kXfeedR, 0, 100, 10, 0, 100, &SameValue, &SamePosition},
-    {kMixRSliderId, kMixR, 0, 100, 10, 0, 100, &SameValue, &SamePosition},
+    {kFeedbkLSliderId, kFeedbkL, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
+    {kXfeedLSliderId, kXfeedL, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
+    {kMixLSliderId, kMixL, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
+    {kFeedbkRSliderId, kFeedbkR, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
+    {kXfeedRSliderId, kXfeedR, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
+    {kMixRSliderId, kMixR, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
     {kSaturationSliderId, kSaturation, 0, 3200, 100, 0, 3200},
     {kCutoffSliderId, kCutoff, 0, 20000, 1000, 0, 20000},
     {kWearSliderId, kWear, 0, 255, 16, 0, 255},
 };
-constexpr page::Readout kReadouts[] = {{kCutoffReadoutId, kCutoff, &FormatCutoff}};
+constexpr page::Readout kReadouts[] = {{kCutoffReadoutId, kCutoff, &page::FormatLogCutoff}};
 // The blue panels sit inside the grey one: they come first, so that their controls take
 // the blue.
 constexpr page::GroupColours kGroups[] = {
