@@ -184,7 +184,8 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 std::vector<std::string> DrawingLeakOptions(const std::string& scratchFolder, bool window) {
   const std::string file = scratchFolder + "/drawing-leaks.supp";
   std::ofstream(file) << "leak:libfontconfig.so\nleak:cairo_xlib_surface_create\n";
-  std::vector<std::string> options{"LSAN_OPTIONS=suppressions=" + file};
+  // Quietly: the runs' standard error is what the tests read.
+  std::vector<std::string> options{"LSAN_OPTIONS=print_suppressions=0:suppressions=" + file};
   // The window's match lies inside cairo, which has no frame pointers for the fast unwinder.
   if (window) options.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0");
   return options;
