@@ -1,7 +1,7 @@
-// The seven pages side by side, as tables: every dialog template's geometry, the colours
-// each page gives its controls (against each page's own list of which control sits on
-// which panel), the order in which each refresh reads the plug-in, and the panels as
-// drawn.
+// The seven pages side by side, as tables: every dialog template's geometry (and that of
+// the three richer pages), the colours each page gives its controls (against each page's
+// own list of which control sits on which panel), the order in which each refresh reads the
+// plug-in, and the panels as drawn.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -31,6 +31,10 @@
 #include "resampler/dialog.h"
 #include "resampler/engine.h"
 #include "resampler/page.h"
+#include "gapper/dialog.h"
+#include "resonator/dialog.h"
+#include "tapedelay/dialog.h"
+#include "tests/support/dialog_geometry.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/watched_params.h"
 #include "vinyl/dialog.h"
@@ -111,33 +115,21 @@ const std::vector<PageCase>& Pages() {
 
 class EveryPage : public ::testing::TestWithParam<PageCase> {};
 
-bool InsideOf(const forms::ControlTemplate& inner, const forms::ControlTemplate& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
-bool Overlap(const forms::ControlTemplate& a, const forms::ControlTemplate& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 TEST_P(EveryPage, ControlsLieInsideTheDialogAndOverlapOnlyWherePlaced) {
   const PageCase& page = GetParam();
-  std::set<IdPair> overlapping;
-  const auto controls = page.dialog.controls;
-  for (std::size_t i = 0; i < controls.size(); ++i) {
-    const forms::ControlTemplate& c = controls[i];
-    EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.width > 0 && c.height > 0 && c.x + c.width <= page.dialog.width &&
-                c.y + c.height <= page.dialog.height)
-        << page.name << ": control " << c.id << " leaves the dialog";
-    for (std::size_t j = i + 1; j < controls.size(); ++j) {
-      const forms::ControlTemplate& d = controls[j];
-      if (!Overlap(c, d)) continue;
-      const bool inGroup = (c.kind == forms::ControlKind::kGroup && InsideOf(d, c)) ||
-                           (d.kind == forms::ControlKind::kGroup && InsideOf(c, d));
-      if (!inGroup) overlapping.insert({std::min(c.id, d.id), std::max(c.id, d.id)});
-    }
+  EXPECT_EQ(dialog_geometry::ControlsOutside(page.dialog), std::vector<int>{}) << page.name;
+  EXPECT_EQ(dialog_geometry::OverlapsOutsideGroups(page.dialog), page.overlapping) << page.name;
+}
+
+// The tape delay's, the gapper's and the resonator's dialogs: no control overlaps another
+// but inside its group.
+TEST(RichPageDialogs, ControlsLieInsideTheDialogAndApart) {
+  const std::pair<const char*, const forms::DialogTemplate*> dialogs[] = {
+      {"tape delay", &tapedelay::kPageDialog}, {"gapper", &gapper::kPageDialog}, {"resonator", &resonator::kPageDialog}};
+  for (const auto& [name, dialog] : dialogs) {
+    EXPECT_EQ(dialog_geometry::ControlsOutside(*dialog), std::vector<int>{}) << name;
+    EXPECT_EQ(dialog_geometry::OverlapsOutsideGroups(*dialog), (std::set<IdPair>{})) << name;
   }
-  EXPECT_EQ(overlapping, page.overlapping) << page.name;
 }
 
 // The dialog's colours without a page's answer.
