@@ -6,7 +6,10 @@
 // curve again in extended precision, in its own terms.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "framework/decay.h"
 
 // e^(−q) for q >= 0, within 2^−50 relative (larger q, infinity included, give e^−708), and
 // 1 − e^(−q) within 2^−50 relative, however small q is.
@@ -18,3 +21,29 @@ double DecayComplement(double q);
 // two floats mean nothing; the caller takes those values another way.
 void SaturationEstimates(const float* x, std::int32_t count, const float* k, const float* a, float* low,
                          float* high);
+
+// The same for one value, for a caller's own loop over many (which the compiler then runs
+// on vectors, as it does SaturationEstimates's).
+inline void SaturationEstimate(float x, float k, float a, float& low, float& high) {
+  // The half width of an interval around r = a + t, t = 1 − e^(−q), that surely holds both
+  // the exact value and the one computed in extended precision; rounding is monotonic, so
+  // when both ends round to one float, so do they. Our t's error (2^−50 relative, decay.h)
+  // and the rounding of the sum (2^−53) stay below 2^−50 × (|t| + |r|); 2^−46 covers that
+  // sixteen times over, relative to the values, so that quiet values settle as loud ones do.
+  // The extended computation of 1 − e loses up to about 2^−63 absolute (e near 1 is held to
+  // 2^−64), which 2^−60 covers eight times over.
+  constexpr double kErrorScale = 0x1p-46;
+  constexpr double kExtendedError = 0x1p-60;
+  constexpr double kNegligibleDecay = 0x1p-70;
+  // k × |x| is exact in double: two 24-bit significands.
+  const Decay decay(double{k} * std::fabs(x));
+  // Below 2^−70 (2^−69.99 at most, exactly), 1 − e is exactly 1 in extended precision, so
+  // the extended value is a + 1, which double holds exactly: no interval is needed. This
+  // settles the saturated values whose a + 1 lies on a rounding boundary.
+  const bool saturated = decay.Value() < kNegligibleDecay;
+  const double t = saturated ? 1.0 : decay.Complement();
+  const double r = double{a} + t;
+  const double bound = saturated ? 0.0 : kErrorScale * (std::fabs(t) + std::fabs(r)) + kExtendedError;
+  low = static_cast<float>(r - bound);
+  high = static_cast<float>(r + bound);
+}

@@ -21,7 +21,10 @@ inline bool Driven(float b) { return (b > kDriveThreshold) | (b < -kDriveThresho
 
 float DriveBand(float b, float d) { return Driven(b) ? Signed(b, CurveExtended(d, std::fabs(b))) : b; }
 
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros) {
+namespace {
+// DriveBands' body, for its own copy and for DriveAndMix's.
+[[gnu::always_inline]] inline void DriveBandsLoops(const float* b, const float* d, float* y, std::int32_t count,
+                                                  float* scratch, const float* zeros) {
   if (count <= 0) return;
   float* low = scratch;
   float* high = scratch + count;
@@ -40,6 +43,56 @@ void DriveBands(const float* b, const float* d, float* y, std::int32_t count, fl
     const float value = b[i];
     if (Driven(value) && (low[i] != high[i] || !(d[i] > 0.0f))) y[i] = DriveBand(value, d[i]);
   }
+}
+
+// The bands as DriveBands drives them, then the mix, in loops without a branch that the
+// compiler runs on vectors of the copy's width.
+[[gnu::always_inline]] inline void DriveAndMixLoops(const float (*bands)[kChunkSamples],
+                                                   const float (*drives)[kChunkSamples],
+                                                   const float (*volumes)[kChunkSamples], float* out,
+                                                   std::int32_t samples) {
+  // The curve has no offset: the saturation curve's a is 0 for every sample.
+  static constexpr float kNoOffset[kChunkSamples] = {};
+  float y[kBands][kChunkSamples];
+  float scratch[2 * kChunkSamples];
+  for (int band = 0; band < kBands; ++band) {
+    DriveBandsLoops(bands[band], drives[band], y[band], samples, scratch, kNoOffset);
+  }
+  // Each product of two floats is exact in double; the sum is taken in double, in the mix's
+  // order, and rounded once.
+  const auto& g = volumes;
+  for (std::int32_t i = 0; i < samples; ++i) {
+    const double sum = double{y[2][i]} * g[2][i] + double{y[4][i]} * g[4][i] + double{y[3][i]} * g[3][i] +
+                       double{y[1][i]} * g[1][i] + double{y[0][i]} * g[0][i];
+    out[i] = static_cast<float>(sum);
+  }
+}
+
+#if VT_VECTOR_COPIES
+VT_TARGET_AVX2 void DriveAndMixAvx2(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
+                                    const float (*volumes)[kChunkSamples], float* out, std::int32_t samples) {
+  DriveAndMixLoops(bands, drives, volumes, out, samples);
+}
+VT_TARGET_AVX512 void DriveAndMixAvx512(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
+                                        const float (*volumes)[kChunkSamples], float* out, std::int32_t samples) {
+  DriveAndMixLoops(bands, drives, volumes, out, samples);
+}
+#endif
+}  // namespace
+
+void DriveAndMix(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
+                 const float (*volumes)[kChunkSamples], float* out, std::int32_t samples, VectorIsa copy) {
+#if VT_VECTOR_COPIES
+  if (copy == VectorIsa::kAvx512) return DriveAndMixAvx512(bands, drives, volumes, out, samples);
+  if (copy == VectorIsa::kAvx2) return DriveAndMixAvx2(bands, drives, volumes, out, samples);
+#else
+  (void)copy;
+#endif
+  DriveAndMixLoops(bands, drives, volumes, out, samples);
+}
+
+void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros) {
+  DriveBandsLoops(b, d, y, count, scratch, zeros);
 }
 
 }  // namespace multiband

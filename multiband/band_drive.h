@@ -6,7 +6,14 @@
 
 #include <cstdint>
 
+#include "framework/vector_isa.h"
+#include "multiband/params.h"
+
 namespace multiband {
+
+// A chunk of coefficients: 64 frames, stereo.
+inline constexpr std::int32_t kChunkFrames = 64;
+inline constexpr std::int32_t kChunkSamples = 2 * kChunkFrames;
 
 // Band values this close to zero pass unchanged.
 inline constexpr float kDriveThreshold = 0x1p-17f;
@@ -17,5 +24,11 @@ float DriveBand(float b, float d);
 // `count` values b[i] with their drives d[i] into y[i] (y not b). `scratch` holds
 // 2 × count floats; `zeros` count zeros.
 void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros);
+
+// A chunk's `samples` band values driven as DriveBands drives them and mixed, band 3, 5, 4,
+// 2, 1 in this order, each times its volume, summed in double and rounded once into
+// out[i]; in one pass, on the vector copy `copy`.
+void DriveAndMix(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
+                 const float (*volumes)[kChunkSamples], float* out, std::int32_t samples, VectorIsa copy);
 
 }  // namespace multiband

@@ -10,10 +10,10 @@
 namespace {
 using multiband::kBands;
 
-// Coefficients follow Shift, Drift and the cutoffs every this many frames, counted from each
-// call's first frame; it is also the block in which the bands are driven and mixed.
-constexpr std::int32_t kChunkFrames = 64;
-constexpr std::int32_t kChunkSamples = 2 * kChunkFrames;
+// Coefficients follow Shift, Drift and the cutoffs every kChunkFrames frames, counted from
+// each call's first frame; it is also the block in which the bands are driven and mixed.
+using multiband::kChunkFrames;
+using multiband::kChunkSamples;
 
 // One chunk's samples, band by band, and what every sample of it is driven and mixed with.
 struct Chunk {
@@ -40,7 +40,13 @@ void Mix(const Chunk& chunk, float* out, std::int32_t samples) {
 }
 }  // namespace
 
-MultibandDrive::MultibandDrive() : EffectFilter(multiband::kClass, multiband::kTable) {}
+MultibandDrive::MultibandDrive() : EffectFilter(multiband::kClass, multiband::kTable), isa_(BestVectorIsa()) {}
+
+bool MultibandDrive::UseVectorIsa(VectorIsa isa) {
+  if (!CpuRuns(isa)) return false;
+  isa_ = isa;
+  return true;
+}
 
 HRESULT MultibandDrive::OnStart() {
   // Coefficients included: they are recomputed before use.
@@ -80,7 +86,7 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
 
   const auto fs = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
   Chunk chunk;
-  SplitterBank bank;
+  SplitterBank bank(isa_);
   bank.Load(splitters_);
   for (std::int32_t first = 0; first < stretch.frames; first += kChunkFrames) {
     const std::int32_t frames = std::min(kChunkFrames, stretch.frames - first);
@@ -132,11 +138,16 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
       }
     }
 
-    for (int band = 0; band < kBands; ++band) {
-      multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch,
-                            kNoOffset);
+    float* out = stretch.out + 2 * static_cast<std::size_t>(first);
+    if (isa_ == VectorIsa::kPortable) {
+      for (int band = 0; band < kBands; ++band) {
+        multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch,
+                              kNoOffset);
+      }
+      Mix(chunk, out, samples);
+    } else {
+      multiband::DriveAndMix(chunk.bands, chunk.drives, chunk.volumes, out, samples, isa_);
     }
-    Mix(chunk, stretch.out + 2 * static_cast<std::size_t>(first), samples);
   }
   bank.Store(splitters_);
   return S_OK;

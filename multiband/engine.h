@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/effect_filter.h"
+#include "framework/vector_isa.h"
 #include "multiband/band_splitter.h"
 
 class MultibandDrive final : public EffectFilter {
@@ -19,7 +20,12 @@ class MultibandDrive final : public EffectFilter {
   // The splitters, in their order: left upper, left lower, right upper, right lower.
   enum Splitter { kLeftUpper, kLeftLower, kRightUpper, kRightLower };
   const BandSplitter& SplitterAt(Splitter which) const { return splitters_[which]; }
+  // Tests, before streaming: the vector copy to run (the processor's best by default);
+  // false, changing nothing, when this processor cannot run it.
+  bool UseVectorIsa(VectorIsa isa);
+  VectorIsa VectorCopy() const { return isa_; }
 
  private:
   BandSplitter splitters_[4];
+  VectorIsa isa_;
 };

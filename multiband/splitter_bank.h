@@ -2,14 +2,20 @@
 // right channels' lower and upper low-passes step together in vectors of four doubles, each
 // lane doing exactly the scalar splitter's arithmetic, so the bands are the same to the last
 // bit. The records stay the effect's state: the bank loads them, runs, and stores them back.
+// The vector copies run the lower splitters a few frames behind the upper ones, so that the
+// two levels' chains overlap; every level still runs its frames in order.
 #pragma once
 
 #include <cstdint>
 
+#include "framework/vector_isa.h"
 #include "multiband/band_splitter.h"
 
 class SplitterBank {
  public:
+  // The copy to run, the processor's best unless a test asks for another it runs.
+  explicit SplitterBank(VectorIsa isa = BestVectorIsa()) : isa_(isa) {}
+
   using V4 = double __attribute__((vector_size(32)));  // left low, left high, right low, right high
   using V2 = double __attribute__((vector_size(16)));  // left, right
 
@@ -29,9 +35,10 @@ class SplitterBank {
     V4 k;
     V4 stages[6];
     V2 delay[5];  // a ring: the oldest input at `next`
+    int next;
     V2 low, mid, high;
   };
  private:
+  VectorIsa isa_;
   Level upper_, lower_;
-  int next_ = 0;  // the ring position of the oldest delayed input, both levels
 };

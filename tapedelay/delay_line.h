@@ -24,6 +24,10 @@ class DelayLine {
   void Release();
 
   float Read() const { return cells_[position_]; }
+  // The cells themselves, for a loop that moves the position on its own (then MoveTo).
+  float* Cells() { return cells_.get(); }
+  // Where such a loop left the position: below the capacity, as Advance keeps it.
+  void MoveTo(std::int32_t position) { position_ = position; }
   void Write(float value) { cells_[position_] = value; }
   // The next frame: the position wraps to 0 when it reaches the length.
   void Advance() {

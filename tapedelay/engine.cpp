@@ -3,56 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/vector_isa.h"
+#include "tapedelay/frame_windows.h"
 #include "tapedelay/params.h"
 #include "tapedelay/tape_params.h"
 
-namespace {
-using tapedelay::TapeCoefficients;
-using tapedelay::TapeMemories;
-using tapedelay::TapeStage;
+TapeDelay::TapeDelay()
+    : EffectFilter(tapedelay::kClass, tapedelay::kTable, &TapeDelayParams::Create), isa_(BestVectorIsa()) {}
 
-// Coefficients follow the running Cutoff, Saturation and Wear at every left-line position
-// that is a multiple of this.
-constexpr std::int32_t kCoefficientSpacing = 64;
-
-// The dry/wet law of one side: up to half way the wet part rises with the dry part full,
-// from there the dry part falls with the wet part full.
-struct MixGains {
-  double wet, dry;
-  explicit MixGains(float m) : wet(m < 0.5f ? 2.0 * m : 1.0), dry(m < 0.5f ? 1.0 : 2.0 * (1.0 - m)) {}
-};
-
-// The running values of one call, advanced after every frame.
-struct Running {
-  RunningParam saturation, cutoff, wear, feedbkL, feedbkR, xfeedL, xfeedR, mixL, mixR;
-  void Advance() {
-    saturation.Advance();
-    cutoff.Advance();
-    wear.Advance();
-    feedbkL.Advance();
-    feedbkR.Advance();
-    xfeedL.Advance();
-    xfeedR.Advance();
-    mixL.Advance();
-    mixR.Advance();
-  }
-};
-
-// One side of a frame: reads the line's delayed sample, writes the output sample and adds
-// its square to the energy, then writes the line's new feed through the tape character.
-// `cross` is the other line's cell that crosses over into this feed.
-inline float Side(float x, DelayLine& line, float cross, float feedback, float crossfeed, const MixGains& mix,
-                  float s, const TapeCoefficients& c, TapeMemories& memories, int ring, float& energy) {
-  const float d = line.Read();
-  const float y = static_cast<float>(d * mix.wet + x * mix.dry);
-  energy = static_cast<float>(energy + double{y} * y);
-  const float feed = static_cast<float>(x + double{crossfeed} * cross + double{feedback} * d);
-  line.Write(TapeStage(feed, s, c, memories, ring));
-  return y;
+bool TapeDelay::UseVectorIsa(VectorIsa isa) {
+  if (!CpuRuns(isa)) return false;
+  isa_ = isa;
+  return true;
 }
-}  // namespace
-
-TapeDelay::TapeDelay() : EffectFilter(tapedelay::kClass, tapedelay::kTable, &TapeDelayParams::Create) {}
 
 HRESULT TapeDelay::QueryInterface(REFIID iid, void** object) {
   if (object && iid == IID_IInstrumentInput) {
@@ -73,7 +36,7 @@ HRESULT TapeDelay::OnStart() {
   ring_ = 0;
   energy_ = 0;
   for (int channel = 0; channel < 2; ++channel) {
-    memories_[channel] = TapeMemories{};
+    memories_[channel] = tapedelay::TapeMemories{};
     lines_[channel].Rewind();
     lines_[channel].Clear();
   }
@@ -119,41 +82,22 @@ HRESULT TapeDelay::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   if (const HRESULT hr = left.Prepare(LineLength(tapedelay::kDelayL, tapedelay::kFactorL, fs)); FAILED(hr)) return hr;
   if (const HRESULT hr = right.Prepare(LineLength(tapedelay::kDelayR, tapedelay::kFactorR, fs)); FAILED(hr)) return hr;
 
-  Running run{RunningParam(Ramp(tapedelay::kSaturation)), RunningParam(Ramp(tapedelay::kCutoff)),
-              RunningParam(Ramp(tapedelay::kWear)),       RunningParam(Ramp(tapedelay::kFeedbkL)),
-              RunningParam(Ramp(tapedelay::kFeedbkR)),    RunningParam(Ramp(tapedelay::kXfeedL)),
-              RunningParam(Ramp(tapedelay::kXfeedR)),     RunningParam(Ramp(tapedelay::kMixL)),
-              RunningParam(Ramp(tapedelay::kMixR))};
+  const tapedelay::Running run{
+      RunningParam(Ramp(tapedelay::kSaturation)), RunningParam(Ramp(tapedelay::kCutoff)),
+      RunningParam(Ramp(tapedelay::kWear)),       RunningParam(Ramp(tapedelay::kFeedbkL)),
+      RunningParam(Ramp(tapedelay::kFeedbkR)),    RunningParam(Ramp(tapedelay::kXfeedL)),
+      RunningParam(Ramp(tapedelay::kXfeedR)),     RunningParam(Ramp(tapedelay::kMixL)),
+      RunningParam(Ramp(tapedelay::kMixR))};
   energy_ = 0;
   coefficients_.Update(run.cutoff.value, run.saturation.value, run.wear.value, rate);
 
-  const float* from = stretch.in;
-  float* to = stretch.out;
-  const bool stereo = stretch.channels >= 2;
-  const std::int32_t channels = stretch.channels;
-  for (std::int32_t frame = 0; frame < stretch.frames; ++frame) {
-    // Read before written: the output overwrites the input in place.
-    const float xL = from[0];
-    const float xR = stereo ? from[1] : 0.0f;
-    // The schedule follows the left line's position, not a frame counter; at frame 0 the
-    // call's own update, from the same running values, has just been made.
-    if (frame > 0 && left.Position() % kCoefficientSpacing == 0) {
-      coefficients_.Update(run.cutoff.value, run.saturation.value, run.wear.value, rate);
-    }
-    const float s = run.saturation.value;
-    to[0] = Side(xL, left, right.Read(), run.feedbkL.value, run.xfeedL.value, MixGains(run.mixL.value), s,
-                 coefficients_, memories_[0], ring_, energy_);
-    if (stereo) {
-      // The left cell now holds this frame's fresh feed: it crosses over undelayed.
-      to[1] = Side(xR, right, left.Read(), run.feedbkR.value, run.xfeedR.value, MixGains(run.mixR.value), s,
-                   coefficients_, memories_[1], ring_, energy_);
-      right.Advance();
-    }
-    left.Advance();
-    run.Advance();
-    ring_ = (ring_ + 1) % tapedelay::kRingSlots;
-    from += channels;
-    to += channels;
+  tapedelay::FrameLoop loop{stretch.in, stretch.out, stretch.frames, stretch.channels, rate, run,
+                            coefficients_, memories_, ring_, energy_, left, right};
+  // Lines shorter than a window run frame by frame; so does a processor without vectors.
+  if (tapedelay::WindowsFit(loop)) {
+    tapedelay::RunWindows(loop, isa_);
+  } else {
+    tapedelay::RunFrames(loop);
   }
 
   if (energy_ == 0.0f) MarkSilent(*out);

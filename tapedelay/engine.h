@@ -8,6 +8,7 @@
 
 #include "framework/effect_filter.h"
 #include "framework/host_link.h"
+#include "framework/vector_isa.h"
 #include "platform/instrument_interfaces.h"
 #include "tapedelay/delay_line.h"
 #include "tapedelay/tape_character.h"
@@ -58,6 +59,10 @@ class TapeDelay final : public EffectFilter, public IInstrumentInput {
   std::int32_t LastHostTempo() const { return lastHostTempo_; }
   std::int64_t BasePosition() const { return basePosition_; }
   bool Connected() const { return host_.Connected(); }
+  // Tests, before streaming: the frame loop's copy to run (the processor's best by
+  // default); false, changing nothing, when this processor cannot run it.
+  bool UseVectorIsa(VectorIsa isa);
+  VectorIsa VectorCopy() const { return isa_; }
 
  private:
   // Feeds the host's tempo into Tempo when TempoSync is Host and it changed.
@@ -74,6 +79,7 @@ class TapeDelay final : public EffectFilter, public IInstrumentInput {
   tapedelay::TapeMemories memories_[2];
   std::int32_t ring_ = 0;  // the wear cascade's ring index, 0 .. 7, shared by both channels
   DelayLine lines_[2];
+  VectorIsa isa_;  // the frame loop's copy
 
   HostLink host_;
   std::int64_t basePosition_ = 0;  // where the host tempo is looked up, frames

@@ -6,11 +6,6 @@ namespace tapedelay {
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kThreshold = 0x1p-23f;
-constexpr float kSectionFeedback = 0.95f;
-// (1 − 0.95²)/0.95 and 1/0.95, formed from the single-precision 0.95.
-constexpr float kSectionIn = 0.10263160616159439f;
-constexpr float kSectionThrough = 1.0526316165924072f;
 }  // namespace
 
 void TapeCoefficients::Update(float u, float s, float w, double fs) {
@@ -30,9 +25,9 @@ float TapeStage(float f, float s, const TapeCoefficients& c, TapeMemories& memor
   double shaped;
   if (c.saturating && s > 0.0f) {
     float curved = f;
-    if (f > kThreshold) {
+    if (f > kCurveThreshold) {
       curved = static_cast<float>(1.0 - std::exp(-double{s} * f));
-    } else if (f < -kThreshold) {
+    } else if (f < -kCurveThreshold) {
       curved = static_cast<float>(-(1.0 - std::exp(double{s} * f)));
     }
     shaped = double{curved} * c.g;

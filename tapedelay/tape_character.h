@@ -11,6 +11,14 @@ namespace tapedelay {
 inline constexpr int kMaxSections = 256;
 inline constexpr int kRingSlots = 8;
 
+// Feeds of this magnitude or less pass the saturating curve unchanged.
+inline constexpr float kCurveThreshold = 0x1p-23f;
+// A section's feedback, and its output weights (1 − 0.95²)/0.95 and 1/0.95, formed from
+// the single-precision 0.95.
+inline constexpr float kSectionFeedback = 0.95f;
+inline constexpr float kSectionIn = 0.10263160616159439f;
+inline constexpr float kSectionThrough = 1.0526316165924072f;
+
 // Recomputed at the start of every call and at every left-line position that is a
 // multiple of 64.
 struct TapeCoefficients {
@@ -26,7 +34,8 @@ struct TapeCoefficients {
 
 struct TapeMemories {
   float lowpass = 0;
-  float sections[kMaxSections][kRingSlots] = {};
+  // One section's ring fills 32 bytes: aligned, it loads as one vector.
+  alignas(32) float sections[kMaxSections][kRingSlots] = {};
 };
 
 // The value to write into the line for feed f, with the frame's running drive s and ring
