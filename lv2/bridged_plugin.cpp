@@ -1,0 +1,183 @@
+#include "lv2/bridged_plugin.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/host_error.h"
+#include "lv2/plugin_description.h"
+#include "platform/wave_format.h"
+
+namespace {
+// The audio thread's float mode while the plug-in runs: denormals flushed to zero, as
+// `vantrel render`'s streaming thread sets it, so both give the same samples. The host's
+// own mode is restored after the run.
+class StreamingFloatMode {
+ public:
+  StreamingFloatMode() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
+  ~StreamingFloatMode() { _mm_setcsr(saved_); }
+  StreamingFloatMode(const StreamingFloatMode&) = delete;
+  StreamingFloatMode& operator=(const StreamingFloatMode&) = delete;
+
+ private:
+  unsigned int saved_;
+};
+
+// The first output pin of a filter (an instrument's first output), borrowed.
+IPin* FirstOutput(IBaseFilter* filter) {
+  ComPtr<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.Put())) || !pins) return nullptr;
+  for (;;) {
+    ComPtr<IPin> pin;
+    ULONG fetched = 0;
+    if (pins->Next(1, pin.Put(), &fetched) != S_OK || fetched != 1) return nullptr;
+    PIN_DIRECTION direction = PINDIR_INPUT;
+    if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT) return pin.Get();
+  }
+}
+
+// The host's tempo before it tells another, as `vantrel render` assumes it (BPM).
+constexpr double kDefaultTempo = 120.0;
+}  // namespace
+
+BridgedPlugin::BridgedPlugin(const std::string& libraryPath, const CLSID& filterClsid, std::uint32_t sampleRate,
+                             std::uint32_t channels, std::uint32_t maxFrames)
+    : sampleRate_(sampleRate), maxFrames_(std::max<std::uint32_t>(maxFrames, 1)),
+      module_(std::make_unique<PluginModule>(libraryPath)) {
+  const std::string& name = libraryPath;
+  Check(module_->CreateInstance(filterClsid, IID_IBaseFilter, filter_.PutVoid()), name, "its filter could not be created");
+  params_ = std::make_unique<PluginParams>(filter_.Get(), name);
+  layout_ = LayoutOf(filter_.Get(), *params_, channels);
+
+  graph_ = ComPtr<FilterGraph>::Adopt(FilterGraph::Create());
+  const WAVEFORMATEX format = FloatWaveFormat(sampleRate, static_cast<std::uint16_t>(channels));
+  source_ = ComPtr<SourceFilter>::Adopt(new SourceFilter(format, static_cast<std::int32_t>(maxFrames_)));
+  sink_ = ComPtr<PortSink>::Adopt(new PortSink());
+  if (!graph_) throw HostError(kExitProcessing, name + ": out of memory");
+  graph_->AddFilter(source_.Get(), u"Source");
+  graph_->AddFilter(filter_.Get(), u"Plug-in");
+  graph_->AddFilter(sink_.Get(), u"Sink");
+  IPin* input = nullptr;
+  Check(filter_->FindPin(u"Input", &input), name, "it has no input pin");
+  input->Release();  // the filter keeps its pins
+  const MediaType type = MediaType::Audio(format);
+  Check(source_->Output()->Connect(input, &type.Get()), name, "it refused the host's audio format");
+  IPin* output = FirstOutput(filter_.Get());
+  if (!output) throw HostError(kExitProcessing, name + ": it has no output pin");
+  Check(output->Connect(sink_->Input(), nullptr), name, "its output could not be connected");
+
+  // The host's musical time, for plug-ins that follow it.
+  instrument_ = filter_.As<IInstrumentInput>(IID_IInstrumentInput);
+  if (instrument_) {
+    timing_ = ComPtr<HostTiming>::Adopt(
+        HostTiming::Create(std::make_shared<ConstantTempoMap>(kDefaultTempo), static_cast<std::int32_t>(sampleRate)));
+    if (!timing_) throw HostError(kExitProcessing, name + ": out of memory");
+    timing_->AddRef();  // Connect consumes a reference
+    Check(instrument_->Connect(static_cast<IHostTempoMap*>(timing_.Get())), name, "it refused the host's timing services");
+  }
+
+  controls_.assign(layout_.controls, nullptr);
+  applied_.assign(layout_.controls, std::numeric_limits<float>::quiet_NaN());
+  for (const ParamDescription& param : params_->Published()) {
+    low_.push_back(param.info.min);
+    high_.push_back(param.info.max);
+  }
+}
+
+std::vector<IBaseFilter*> BridgedPlugin::Downstream() const { return {sink_.Get(), filter_.Get(), source_.Get()}; }
+
+BridgedPlugin::~BridgedPlugin() {
+  if (instrument_) instrument_->Disconnect();
+  instrument_.Reset();
+  for (IBaseFilter* filter : Downstream()) {
+    if (!filter) continue;
+    filter->Stop();
+    DisconnectFilter(filter);
+    if (graph_) graph_->RemoveFilter(filter);
+  }
+  params_.reset();
+  filter_.Reset();
+}
+
+void BridgedPlugin::ConnectPort(std::uint32_t port, void* data) {
+  for (std::uint32_t c = 0; c < layout_.channels; ++c) {
+    if (port == layout_.AudioIn(c)) inputs_[c] = static_cast<const float*>(data);
+    if (port == layout_.AudioOut(c)) outputs_[c] = static_cast<float*>(data);
+  }
+  if (layout_.events && port == layout_.Events()) events_ = data;
+  if (port >= layout_.FirstControl() && port < layout_.Count()) {
+    controls_[port - layout_.FirstControl()] = static_cast<const float*>(data);
+  }
+}
+
+void BridgedPlugin::Activate() {
+  position_ = 0;
+  if (instrument_) instrument_->ResetTransport(0);
+  for (IBaseFilter* filter : Downstream()) filter->Pause();
+  for (IBaseFilter* filter : Downstream()) filter->Run(0);
+}
+
+void BridgedPlugin::Deactivate() {
+  for (IBaseFilter* filter : Downstream()) filter->Stop();
+}
+
+void BridgedPlugin::ApplyChangedControls() {
+  IMediaParams* params = params_->Params();
+  for (std::uint32_t k = 0; k < layout_.controls; ++k) {
+    if (!controls_[k]) continue;
+    const float value = *controls_[k];
+    if (value == applied_[k] || !(value == value)) continue;
+    applied_[k] = value;
+    params->SetParam(k, std::clamp(value, low_[k], high_[k]));
+  }
+}
+
+void BridgedPlugin::AdoptPluginValues() {
+  for (std::uint32_t k = 0; k < layout_.controls; ++k) {
+    MP_DATA value = 0;
+    if (SUCCEEDED(params_->Params()->GetParam(k, &value))) applied_[k] = value;
+  }
+}
+
+HRESULT BridgedPlugin::Stream(std::uint32_t offset, std::uint32_t frames) {
+  streamOffset_ = offset;
+  sink_->Target(outputs_, layout_.channels, offset);
+  const std::uint32_t channels = layout_.channels;
+  const HRESULT hr = source_->DeliverNext(
+      [this, frames](float* samples, std::int64_t capacity) -> std::int64_t {
+        const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(capacity, frames));
+        if (layout_.channels == 1) {
+          std::memcpy(samples, inputs_[0] + streamOffset_, count * sizeof(float));
+        } else {
+          const float* left = inputs_[0] + streamOffset_;
+          const float* right = inputs_[1] + streamOffset_;
+          for (std::uint32_t i = 0; i < count; ++i) {
+            samples[2 * i] = left[i];
+            samples[2 * i + 1] = right[i];
+          }
+        }
+        return count;
+      },
+      position_, position_ == 0);
+  // A plug-in that kept a buffer back leaves its part of the run silent, never stale.
+  if (sink_->Received() < frames) {
+    for (std::uint32_t c = 0; c < channels; ++c) {
+      std::memset(outputs_[c] + offset + sink_->Received(), 0, (frames - sink_->Received()) * sizeof(float));
+    }
+  }
+  position_ += frames;
+  return hr;
+}
+
+void BridgedPlugin::Run(std::uint32_t frames) {
+  const StreamingFloatMode floatMode;
+  ApplyChangedControls();
+  for (std::uint32_t done = 0; done < frames;) {
+    const std::uint32_t count = std::min(frames - done, maxFrames_);
+    Stream(done, count);
+    done += count;
+  }
+}
