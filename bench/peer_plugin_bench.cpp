@@ -38,6 +38,16 @@ const PeerPlugin kPeers[] = {
     {"calf-pulsator", "http://calf.sourceforge.net/plugins/Pulsator", {}},  // an LFO gate
     // One filter voice tuned to a held note (its default band-pass mode).
     {"calf-filterclavier", "http://calf.sourceforge.net/plugins/Filterclavier", {}, {0x90, 45, 100}},
+    // Ours through the LV2 bridge, hosted exactly as the peers are (bridge_bench.cpp puts
+    // the build's bundle on the LV2 path and sets these against vantrel's own pass).
+    {"bridged-VtSweep", "https://vantrel.example/plugins/VtSweep", {}},
+    {"bridged-VtDrive", "https://vantrel.example/plugins/VtDrive", {}},
+    {"bridged-VtCrackle", "https://vantrel.example/plugins/VtCrackle", {}},
+    {"bridged-VtCrusher", "https://vantrel.example/plugins/VtCrusher", {}},
+    {"bridged-VtEncoder", "https://vantrel.example/plugins/VtEncoder", {}},
+    {"bridged-VtDecoder", "https://vantrel.example/plugins/VtDecoder", {}},
+    {"bridged-VtBandDrive", "https://vantrel.example/plugins/VtBandDrive", {}},
+    {"bridged-VtEcho", "https://vantrel.example/plugins/VtEcho", {}},
 };
 
 void RunPeer(benchmark::State& state, const PeerPlugin& plugin) {

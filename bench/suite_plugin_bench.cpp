@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/compare_material.h"
+#include "bench/peer_goals.h"
 #include "bench/targets.h"
 #include "host/host_error.h"
 #include "host/plugin_catalog.h"
@@ -96,20 +97,7 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// Ours against the plug-in a Linux user would pick instead (peer_plugin_bench.cpp names
-// the peers' runs "Peer/<name>").
-struct PeerGoal {
-  const char* library;
-  const char* peer;
-  double goal;
-};
-constexpr PeerGoal kPeerGoals[] = {
-    {"VtSweep", "calf-filter-lp24", 0.5},       {"VtDrive", "mda-overdrive", 1.0},
-    {"VtCrackle", "swh-vynil", 0.5},            {"VtCrusher", "swh-smoothdecimate", 1.0},
-    {"VtEncoder", "x42-stereoroute-to-ms", 1.0}, {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
-    {"VtBandDrive", "mda-bandisto", 2.0},       {"VtBandDrive", "calf-multibandenhancer", 0.1},
-    {"VtEcho", "calf-vintagedelay", 1.0},        {"VtEcho", "swh-tapedelay", 1.3},
-};
+// Ours against the peers (bench/peer_goals.h).
 const bool kPeerTargets = [] {
   for (const PeerGoal& goal : kPeerGoals) {
     RegisterSpeedTarget(RatioTarget(std::string(goal.library) + "-vs-" + goal.peer, RunName(goal.library, false),

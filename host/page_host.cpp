@@ -24,9 +24,9 @@ HRESULT HostPageSite::TranslateAccelerator(void*) { return S_FALSE; }
 
 namespace {
 // The first page class the filter names.
-CLSID PageClass(const LoadedPlugin& plugin) {
-  const std::string& name = plugin.entry.displayName;
-  ComPtr<ISpecifyPropertyPages> pages = plugin.filter.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
+CLSID PageClass(IBaseFilter* filter, const std::string& name) {
+  ComPtr<ISpecifyPropertyPages> pages;
+  if (filter) filter->QueryInterface(IID_ISpecifyPropertyPages, pages.PutVoid());
   CAUUID list{0, nullptr};
   Check(pages ? pages->GetPages(&list) : E_NOINTERFACE, name, "it names no property page");
   const bool any = list.cElems > 0 && list.pElems;
@@ -37,13 +37,15 @@ CLSID PageClass(const LoadedPlugin& plugin) {
 }
 }  // namespace
 
-PageHost::PageHost(LoadedPlugin& plugin) : site_(ComPtr<HostPageSite>::Adopt(new HostPageSite())) {
-  const std::string& name = plugin.entry.displayName;
-  const CLSID pageClass = PageClass(plugin);
-  Check(plugin.module->CreateInstance(pageClass, IID_IPropertyPage, page_.PutVoid()), name,
+PageHost::PageHost(LoadedPlugin& plugin) : PageHost(*plugin.module, plugin.filter.Get(), plugin.entry.displayName) {}
+
+PageHost::PageHost(const PluginModule& module, IBaseFilter* filter, const std::string& name)
+    : site_(ComPtr<HostPageSite>::Adopt(new HostPageSite())) {
+  const CLSID pageClass = PageClass(filter, name);
+  Check(module.CreateInstance(pageClass, IID_IPropertyPage, page_.PutVoid()), name,
         "its property page could not be created");
   Check(page_->SetPageSite(site_.Get()), name, "its property page refused the host's frame");
-  IUnknown* objects[] = {plugin.filter.Get()};
+  IUnknown* objects[] = {filter};
   Check(page_->SetObjects(1, objects), name, "its property page refused the plug-in");
   PROPPAGEINFO info{sizeof(PROPPAGEINFO), nullptr, {0, 0}, nullptr, nullptr, 0};
   if (SUCCEEDED(page_->GetPageInfo(&info))) {

@@ -30,6 +30,9 @@ class PageHost {
  public:
   // Throws HostError naming the plug-in when it has no page or the page refuses.
   explicit PageHost(LoadedPlugin& plugin);
+  // The page of `filter`, created from `module` (the filter's library); `name` names the
+  // plug-in in errors and is the caption when the page gives none.
+  PageHost(const PluginModule& module, IBaseFilter* filter, const std::string& name);
   ~PageHost();
   PageHost(const PageHost&) = delete;
   PageHost& operator=(const PageHost&) = delete;

@@ -63,10 +63,10 @@ std::optional<CLSID> FilterClass(const fs::path& bundle, const std::string& libr
 }
 
 // The plug-in library: the build keeps plug-ins in build/plugins beside build/lv2, an
-// installation in lib/vantrel/plugins beside lib/lv2.
+// installation in lib/vantrel/plugins, VT_LV2_INSTALLED_PLUGINS from the installed bundle.
 std::string LibraryPath(const fs::path& bundle, const std::string& library) {
   const fs::path base = bundle.parent_path().parent_path();
-  for (const fs::path& folder : {base / "plugins", base / "vantrel" / "plugins"}) {
+  for (const fs::path& folder : {base / "plugins", (bundle / VT_LV2_INSTALLED_PLUGINS).lexically_normal()}) {
     std::error_code error;
     const fs::path candidate = folder / (library + ".so");
     if (fs::exists(candidate, error)) return candidate.string();

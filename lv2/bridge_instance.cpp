@@ -10,6 +10,7 @@ BridgeInstance::BridgeInstance(const std::string& libraryPath, const CLSID& filt
   for (; features && *features; ++features) {
     if (std::strcmp((*features)->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>((*features)->data);
   }
+  plugin.FollowEvents(map);
 }
 
 const void* BridgeExtensionData(const char* uri) {

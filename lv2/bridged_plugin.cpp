@@ -72,8 +72,8 @@ BridgedPlugin::BridgedPlugin(const std::string& libraryPath, const CLSID& filter
   // The host's musical time, for plug-ins that follow it.
   instrument_ = filter_.As<IInstrumentInput>(IID_IInstrumentInput);
   if (instrument_) {
-    timing_ = ComPtr<HostTiming>::Adopt(
-        HostTiming::Create(std::make_shared<ConstantTempoMap>(kDefaultTempo), static_cast<std::int32_t>(sampleRate)));
+    tempo_ = std::make_shared<FollowedTempoMap>(kDefaultTempo, static_cast<double>(sampleRate));
+    timing_ = ComPtr<HostTiming>::Adopt(HostTiming::Create(tempo_, static_cast<std::int32_t>(sampleRate)));
     if (!timing_) throw HostError(kExitProcessing, name + ": out of memory");
     timing_->AddRef();  // Connect consumes a reference
     Check(instrument_->Connect(static_cast<IHostTempoMap*>(timing_.Get())), name, "it refused the host's timing services");
@@ -115,6 +115,7 @@ void BridgedPlugin::ConnectPort(std::uint32_t port, void* data) {
 
 void BridgedPlugin::Activate() {
   position_ = 0;
+  if (tempo_) tempo_->Restart(tempo_->CurrentTempo());
   if (instrument_) instrument_->ResetTransport(0);
   for (IBaseFilter* filter : Downstream()) filter->Pause();
   for (IBaseFilter* filter : Downstream()) filter->Run(0);
@@ -175,9 +176,68 @@ HRESULT BridgedPlugin::Stream(std::uint32_t offset, std::uint32_t frames) {
 void BridgedPlugin::Run(std::uint32_t frames) {
   const StreamingFloatMode floatMode;
   ApplyChangedControls();
+  if (runEvents_) runEvents_->Read(static_cast<const LV2_Atom_Sequence*>(events_), frames);
   for (std::uint32_t done = 0; done < frames;) {
-    const std::uint32_t count = std::min(frames - done, maxFrames_);
-    Stream(done, count);
-    done += count;
+    std::uint32_t end = done + std::min(frames - done, maxFrames_);
+    if (runEvents_) {
+      end = runEvents_->NextSplit(done, end);
+      DeliverEvents(done, end);
+    }
+    Stream(done, end - done);
+    done = end;
+  }
+}
+
+void BridgedPlugin::FollowEvents(const LV2_URID_Map* map) {
+  if (!instrument_ || !map) return;
+  runEvents_ = std::make_unique<RunEvents>(map);
+  eventList_ = ComPtr<FixedEventList>::Adopt(FixedEventList::Create());
+  if (!eventList_) throw HostError(kExitProcessing, "vantrel.lv2: out of memory");
+}
+
+void BridgedPlugin::DeliverEvents(std::uint32_t from, std::uint32_t end) {
+  const RunEvents& events = *runEvents_;
+  const std::int64_t runStart = position_ - from;  // frames since activation at the run's frame 0
+  bool tempoChanged = false;
+  for (std::size_t k = 0; k < events.Count(); ++k) {
+    const RunEvent& event = events[k];
+    if (event.kind != RunEvent::Kind::kTempo || event.frame < from || event.frame >= end) continue;
+    tempo_->ChangeTempo(runStart + event.frame, event.beatsPerMinute);
+    tempoChanged = true;
+  }
+  if (tempoChanged) {
+    // A jump onto the same place: the tape delay looks the tempo up where the transport last
+    // moved, and the instrument layer's clock stays where it is.
+    const std::int32_t tick = tempo_->TickAtFrame(position_);
+    instrument_->Loop(tick, tick);
+  }
+  // The notes, one frame at a time in frame order, each group in the host's order.
+  for (std::int64_t last = static_cast<std::int64_t>(from) - 1;;) {
+    std::int64_t frame = end;
+    for (std::size_t k = 0; k < events.Count(); ++k) {
+      const RunEvent& event = events[k];
+      if (event.kind != RunEvent::Kind::kTempo && event.deliver > last && event.deliver < frame) frame = event.deliver;
+    }
+    if (frame >= end) return;
+    const std::int32_t tick = tempo_->TickAtFrame(runStart + frame);
+    eventList_->Clear();
+    for (std::size_t k = 0; k < events.Count(); ++k) {
+      const RunEvent& event = events[k];
+      if (event.kind == RunEvent::Kind::kTempo || event.deliver != frame) continue;
+      const bool noteOn = event.kind == RunEvent::Kind::kNoteOn;
+      MidiEvent note{};
+      note.hostTime = tick;
+      note.channel = event.channel;
+      note.type = 0;
+      note.key = event.key;
+      note.velocity = event.velocity;
+      note.releaseVelocity = noteOn ? 64 : event.velocity;
+      note.duration = noteOn ? -1 : 0;  // open until its note-off
+      eventList_->Add(note);
+    }
+    tempo_->Pin(tick, runStart + frame);
+    instrument_->AddTimedEvents(0, 0, 0, eventList_.Get());
+    tempo_->Unpin();
+    last = frame;
   }
 }

@@ -12,8 +12,11 @@
 #include "host/host_timing.h"
 #include "host/plugin_module.h"
 #include "host/plugin_params.h"
+#include "lv2/fixed_event_list.h"
+#include "lv2/followed_tempo_map.h"
 #include "lv2/port_layout.h"
 #include "lv2/port_sink.h"
+#include "lv2/run_events.h"
 #include "platform/filter_graph.h"
 #include "platform/instrument_interfaces.h"
 
@@ -30,6 +33,8 @@ class BridgedPlugin {
 
   const PortLayout& Layout() const { return layout_; }
   IBaseFilter* Filter() const { return filter_.Get(); }
+  // The plug-in's library, for the objects it creates besides the filter (its page).
+  const PluginModule& Module() const { return *module_; }
   const PluginParams& Params() const { return *params_; }
 
   // audio thread (any thread for these two, never during Run): the host's port buffers.
@@ -45,9 +50,15 @@ class BridgedPlugin {
   // overrides them.
   void AdoptPluginValues();
 
+  // instantiation thread: with the host's URID map, the event port's MIDI notes and
+  // time:Position tempos reach a plug-in that follows the host's time. Without it the port
+  // is ignored.
+  void FollowEvents(const LV2_URID_Map* map);
+
   // audio thread: controls that changed since the last run are set first (SetParam, which
   // takes effect from the run's first frame), then the inputs go through the plug-in in
-  // media samples of up to maxFrames. No allocation, no I/O.
+  // media samples of up to maxFrames, split where a note-off or a tempo falls (RunEvents).
+  // No allocation, no I/O.
   void Run(std::uint32_t frames);
 
  private:
@@ -55,6 +66,9 @@ class BridgedPlugin {
   // Frames [offset, offset + frames) of the run through the plug-in.
   HRESULT Stream(std::uint32_t offset, std::uint32_t frames);
   std::vector<IBaseFilter*> Downstream() const;
+  // The run's events for the stretch [from, end): tempos first, then the notes as timed
+  // events, each group of one frame with its tick pinned to that frame.
+  void DeliverEvents(std::uint32_t from, std::uint32_t end);
 
   PortLayout layout_;
   std::uint32_t sampleRate_;
@@ -67,6 +81,9 @@ class BridgedPlugin {
   ComPtr<PortSink> sink_;
   ComPtr<HostTiming> timing_;
   ComPtr<IInstrumentInput> instrument_;
+  std::shared_ptr<FollowedTempoMap> tempo_;  // the host's musical time, behind timing_
+  std::unique_ptr<RunEvents> runEvents_;     // with FollowEvents
+  ComPtr<FixedEventList> eventList_;
 
   const float* inputs_[2] = {nullptr, nullptr};
   float* outputs_[2] = {nullptr, nullptr};

@@ -8,8 +8,8 @@
 inline constexpr const char* kPluginUriPrefix = "https://vantrel.example/plugins/";
 inline constexpr const char* kUiUriPrefix = "https://vantrel.example/ui/";
 inline constexpr const char* kMonoSuffix = "-mono";
+// The bridge library holds the plug-ins and their UIs (a UI works on its plug-in in place).
 inline constexpr const char* kBridgeLibrary = "vantrel_lv2.so";
-inline constexpr const char* kUiLibrary = "vantrel_lv2_ui.so";
 // One line per plug-in library: its name and its filter class, read by the bridge when it
 // instantiates a plug-in.
 inline constexpr const char* kClassIndexFile = "classes.index";

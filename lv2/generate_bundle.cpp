@@ -11,6 +11,7 @@
 #include "host/host_error.h"
 #include "host/plugin_catalog.h"
 #include "lv2/bundle_uris.h"
+#include "lv2/preset_values.h"
 #include "lv2/turtle_writer.h"
 
 namespace {
@@ -35,15 +36,23 @@ int main(int argc, char** argv) {
   const fs::path bundle = argv[1];
   try {
     std::vector<PluginDescription> plugins;
+    std::vector<std::vector<PresetValues>> presets;  // by plug-in
     for (int k = 2; k < argc; ++k) {
       const LoadedPlugin plugin(FindPlugin(fs::absolute(argv[k]).string()));
       plugins.push_back(DescribePlugin(plugin));
+      presets.push_back(FactoryPresetValues(plugin.entry));
     }
+    std::string manifest = ManifestTurtle(plugins);
+    for (std::size_t k = 0; k < plugins.size(); ++k) manifest += PresetManifest(plugins[k], presets[k]);
     fs::create_directories(bundle);
-    bool written = WriteIfChanged(bundle / "manifest.ttl", ManifestTurtle(plugins));
+    bool written = WriteIfChanged(bundle / "manifest.ttl", manifest);
     written = WriteIfChanged(bundle / kClassIndexFile, ClassIndex(plugins)) && written;
     for (const PluginDescription& plugin : plugins) {
       written = WriteIfChanged(bundle / (plugin.library + ".ttl"), PluginTurtle(plugin)) && written;
+    }
+    // Every library has its presets file, empty of presets where it has none.
+    for (std::size_t k = 0; k < plugins.size(); ++k) {
+      written = WriteIfChanged(bundle / (plugins[k].library + "-presets.ttl"), PresetTurtle(plugins[k], presets[k])) && written;
     }
     if (!written) {
       std::fprintf(stderr, "%s: cannot write the bundle's files\n", bundle.c_str());

@@ -18,6 +18,7 @@ struct PluginDescription {
   bool mono = false;                     // takes one channel
   bool midi = false;                     // played from MIDI (an instrument)
   bool hostTime = false;                 // follows the host's musical time (IInstrumentInput)
+  bool page = false;                     // names a property page (shown as the LV2 UI)
 
   PortLayout Layout(bool monoVariant) const {
     return {monoVariant ? 1u : 2u, hostTime, static_cast<std::uint32_t>(params.size())};

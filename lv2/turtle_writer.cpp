@@ -97,6 +97,16 @@ std::string AudioPort(const char* direction, std::uint32_t index, const std::str
          " ;\n    lv2:symbol " + Quoted(symbol) + " ;\n    lv2:name " + Quoted(name) + "\n  ]";
 }
 
+// The page as an X11 UI in the bridge library. It works on the plug-in object in place, so
+// the host must hand it the instance (instance-access) and drive it with idle calls.
+std::string PageUi(const PluginDescription& plugin) {
+  return "<" + UiUri(plugin.library) + ">\n  a ui:X11UI ;\n  ui:binary <" + kBridgeLibrary +
+         "> ;\n  lv2:requiredFeature <http://lv2plug.in/ns/ext/instance-access> , ui:idleInterface ;\n"
+         "  lv2:optionalFeature ui:parent , ui:resize , ui:touch , opts:options , urid:map ;\n"
+         "  opts:supportedOption ui:scaleFactor ;\n"
+         "  lv2:extensionData ui:idleInterface .\n";
+}
+
 std::string OnePlugin(const PluginDescription& plugin, bool mono) {
   const PortLayout layout = plugin.Layout(mono);
   std::string out = "<" + PluginUri(plugin.library, mono) + ">\n";
@@ -108,6 +118,7 @@ std::string OnePlugin(const PluginDescription& plugin, bool mono) {
   // The URID map is needed for saved state (and events); without it a plug-in still runs.
   out += "  lv2:optionalFeature urid:map ;\n";
   out += "  lv2:extensionData state:interface ;\n";
+  if (plugin.page) out += "  ui:ui <" + UiUri(plugin.library) + "> ;\n";
   std::vector<std::string> ports;
   std::vector<std::string> taken;
   const char* sides[2] = {"left", "right"};
@@ -171,6 +182,10 @@ std::string ManifestTurtle(const std::vector<PluginDescription>& plugins) {
       out += "<" + PluginUri(plugin.library, mono) + ">\n  a lv2:Plugin ;\n  lv2:binary <" + kBridgeLibrary +
              "> ;\n  rdfs:seeAlso <" + plugin.library + ".ttl> .\n\n";
     }
+    if (plugin.page) {
+      out += "<" + UiUri(plugin.library) + ">\n  a ui:X11UI ;\n  ui:binary <" + kBridgeLibrary + "> ;\n  rdfs:seeAlso <" +
+             plugin.library + ".ttl> .\n\n";
+    }
   }
   return out;
 }
@@ -182,6 +197,7 @@ std::string PluginTurtle(const PluginDescription& plugin) {
     if (mono ? !plugin.mono : !plugin.stereo) continue;
     out += OnePlugin(plugin, mono) + "\n";
   }
+  if (plugin.page) out += PageUi(plugin) + "\n";
   return out;
 }
 

@@ -1,0 +1,42 @@
+// The X11 backend's embedded window: a dialog shown in a child of a window someone else
+// owns (a plug-in host's editor frame), driven by that host's idle calls instead of a loop
+// of its own.
+//
+// page thread: the host's UI thread opens the window and calls Idle; the window keeps its
+// own display connection, so the host's toolkit and ours never share a queue.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "forms/dialog.h"
+
+namespace forms {
+
+class FORMS_API EmbeddedWindow {
+ public:
+  // Opens a child window of `parent` (an X window id on $DISPLAY; 0: the root window, a
+  // window of its own) showing `dialog` at `scale` (0: from the screen's DPI), mapped and
+  // drawn. A parent the server does not know yet (its owner has not flushed) is joined on
+  // the first Idle that finds it. Null with `error` set when no display opens.
+  static std::unique_ptr<EmbeddedWindow> Open(Dialog& dialog, unsigned long parent, double scale, std::string* error);
+  ~EmbeddedWindow();
+
+  // The child window's X id, for the host to embed.
+  unsigned long Id() const;
+  double Scale() const;
+  // The window's size in pixels (the dialog's at Scale()).
+  int Width() const;
+  int Height() const;
+
+  // Serves every event waiting, fires the dialog's due timers and draws what changed;
+  // never blocks. False once the window is gone (its parent destroyed with it).
+  bool Idle();
+
+ private:
+  struct State;
+  explicit EmbeddedWindow(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace forms
