@@ -114,8 +114,14 @@ void X11DialogView::Handle(XEvent& event) {
       break;
     }
     case MotionNotify: {
-      // Only the latest of a burst of moves matters: a drag reports where it is now.
-      while (XCheckTypedWindowEvent(display, window, MotionNotify, &event)) {
+      // Only the latest of a burst of moves matters: a drag reports where it is now. Only
+      // moves queued right behind this one merge; a move after a release or a key belongs
+      // to what comes after it.
+      XEvent next;
+      while (XEventsQueued(display, QueuedAfterReading) > 0) {
+        XPeekEvent(display, &next);
+        if (next.type != MotionNotify || next.xmotion.window != window) break;
+        XNextEvent(display, &event);
       }
       const XMotionEvent& e = event.xmotion;
       dialog.MouseMove(FromScreen(e.x, scale), FromScreen(e.y, scale), MouseFlagsOf(e.state));

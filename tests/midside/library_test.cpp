@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -40,11 +42,10 @@ std::string ReadFile(const std::string& path) {
 class MidSideLibraries : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory = std::filesystem::temp_directory_path() /
-                ("vantrel-library-test-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+    // A fresh folder of its own, whatever else runs beside it.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-library-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    directory = pattern;
     registryFile = (directory / "classes.reg").string();
     setenv("VANTREL_REGISTRY", registryFile.c_str(), 1);
   }
@@ -397,6 +398,7 @@ TEST_F(MidSideLibraries, RegisterAndUnregister) {
 TEST_F(MidSideLibraries, MalformedRegistryIsReportedAndKept) {
   const std::string malformed = "Windows Registry Editor Version 5.00\n\nthis is not a section\n";
   std::ofstream(registryFile) << malformed;
+  ASSERT_EQ(ReadFile(registryFile), malformed);
   EXPECT_EQ(encoder.RegisterServer(), HRESULT_FROM_WIN32(ERROR_BADDB));
   // The library's message stays in the library; a host reading the file finds the fault.
   HKEY key = nullptr;
