@@ -105,20 +105,29 @@ TEST_F(MidSide, KnownPairsEncodeAndDecodeExactly) {
       {-kMax, kMax, 0, -kMax},
       {kInf, 1, kInf, kInf},
   };
+  // The rows three times over, so that each passes both through whole vector chunks and
+  // through the frames left after them.
   std::vector<float> input;
-  for (const Case& c : cases) input.insert(input.end(), {c.left, c.right});
+  for (int copy = 0; copy < 3; ++copy) {
+    for (const Case& c : cases) input.insert(input.end(), {c.left, c.right});
+  }
   const std::vector<float> encoded = Run(*encoder, input);
   ASSERT_EQ(encoded.size(), input.size());
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const Case& c = cases[k];
-    EXPECT_TRUE(SameSample(encoded[2 * k], c.mid)) << "mid of row " << k;
-    EXPECT_TRUE(SameSample(encoded[2 * k + 1], c.side)) << "side of row " << k;
+  for (std::size_t k = 0; k < input.size() / 2; ++k) {
+    const Case& c = cases[k % std::size(cases)];
+    EXPECT_TRUE(SameSample(encoded[2 * k], c.mid)) << "mid of frame " << k;
+    EXPECT_TRUE(SameSample(encoded[2 * k + 1], c.side)) << "side of frame " << k;
   }
 
   // Decoding: exact where the halves were; M + S of the largest floats overflows in float.
-  const std::vector<float> decoded = Run(*decoder, {0.5f, 0.5f, 0.5f, -0.5f, 0.75f, 0, 0, 0.3f,
-                                                    kMax, kMax, kMax, -kMax});
-  const std::vector<float> expected = {1, 0, 0, 1, 0.75f, 0.75f, 0.3f, -0.3f, kInf, 0, 0, kInf};
+  const std::vector<float> rows = {0.5f, 0.5f, 0.5f, -0.5f, 0.75f, 0, 0, 0.3f, kMax, kMax, kMax, -kMax};
+  const std::vector<float> sums = {1, 0, 0, 1, 0.75f, 0.75f, 0.3f, -0.3f, kInf, 0, 0, kInf};
+  std::vector<float> pairs, expected;
+  for (int copy = 0; copy < 6; ++copy) {
+    pairs.insert(pairs.end(), rows.begin(), rows.end());
+    expected.insert(expected.end(), sums.begin(), sums.end());
+  }
+  const std::vector<float> decoded = Run(*decoder, pairs);
   ASSERT_EQ(decoded.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(SameSample(decoded[i], expected[i])) << i;
 }
