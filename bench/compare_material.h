@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace compare {
@@ -32,5 +33,9 @@ void Configure(Benchmark* benchmark) {
   benchmark->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 }
 inline void CountFrames(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kFrames); }
+// A configured benchmark's run as the reporter names it, which is how targets find it.
+inline std::string RunName(const std::string& name) {
+  return name + "/iterations:1/repeats:" + std::to_string(kRepetitions);
+}
 
 }  // namespace compare

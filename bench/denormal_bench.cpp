@@ -63,7 +63,7 @@ void RunDenormals(benchmark::State& state, const std::string& library, bool tail
 
 std::string Name(const std::string& library, bool tail) { return "Denormal/" + library + (tail ? "/tail" : "/loud"); }
 std::string RunName(const std::string& library, bool tail) {
-  return Name(library, tail) + "/iterations:1/repeats:" + std::to_string(compare::kRepetitions);
+  return compare::RunName(Name(library, tail));
 }
 
 const bool kRegistered = [] {

@@ -103,7 +103,7 @@ struct Load {
 constexpr Load kLoads[] = {{"one-note", 1, 0.10}, {"16-notes", 16, 0.30}};
 
 std::string RunName(const std::string& name) {
-  return name + "/iterations:1/repeats:" + std::to_string(compare::kRepetitions);
+  return compare::RunName(name);
 }
 
 const bool kRegistered = [] {

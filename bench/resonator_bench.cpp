@@ -74,7 +74,7 @@ void RunRinger(benchmark::State& state, const Load& load) {
 }
 
 std::string RunName(const std::string& name) {
-  return name + "/iterations:1/repeats:" + std::to_string(compare::kRepetitions);
+  return compare::RunName(name);
 }
 std::string Name(const Load& load) { return std::string("Suite/VtRinger/") + load.name; }
 

@@ -75,7 +75,7 @@ std::string Name(const std::string& library, bool automated) {
 }
 // As the reporter names the runs.
 std::string RunName(const std::string& library, bool automated) {
-  return Name(library, automated) + "/iterations:1/repeats:" + std::to_string(compare::kRepetitions);
+  return compare::RunName(Name(library, automated));
 }
 
 const bool kRegistered = [] {
@@ -101,9 +101,7 @@ const bool kRegistered = [] {
 const bool kPeerTargets = [] {
   for (const PeerGoal& goal : kPeerGoals) {
     RegisterSpeedTarget(RatioTarget(std::string(goal.library) + "-vs-" + goal.peer, RunName(goal.library, false),
-                                    "Peer/" + std::string(goal.peer) + "/iterations:1/repeats:" +
-                                        std::to_string(compare::kRepetitions),
-                                    goal.goal, Statistic::kMedian));
+                                    compare::RunName("Peer/" + std::string(goal.peer)), goal.goal, Statistic::kMedian));
   }
   return true;
 }();

@@ -35,11 +35,16 @@ std::optional<Measurement> Find(const Measurements& measured, const std::string&
 
 SpeedTarget RatioTarget(std::string name, std::string benchmark, std::string baseline,
                         double goal, Statistic statistic) {
-  return {std::move(name), std::move(benchmark), std::move(baseline), goal, statistic};
+  return {std::move(name), std::move(benchmark), std::move(baseline), {}, goal, statistic};
+}
+
+SpeedTarget RatioToSumTarget(std::string name, std::string benchmark, std::string baseline, std::string added,
+                             double goal, Statistic statistic) {
+  return {std::move(name), std::move(benchmark), std::move(baseline), std::move(added), goal, statistic};
 }
 
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal) {
-  return {std::move(name), std::move(benchmark), {}, goal};
+  return {std::move(name), std::move(benchmark), {}, {}, goal};
 }
 
 void RegisterSpeedTarget(SpeedTarget target) { Registry().push_back(std::move(target)); }
@@ -58,8 +63,16 @@ std::string TargetLine(const SpeedTarget& target, const Measurements& measured) 
   double value = subject->perItem;
   std::string suffix = subject->unit;
   if (!target.baseline.empty()) {
-    const std::optional<Measurement> base = Find(measured, target.baseline, target.statistic);
+    std::optional<Measurement> base = Find(measured, target.baseline, target.statistic);
     if (!base) return head + "not measured (" + target.baseline + " did not run)";
+    if (!target.addedBaseline.empty()) {
+      const std::optional<Measurement> added = Find(measured, target.addedBaseline, target.statistic);
+      if (!added) return head + "not measured (" + target.addedBaseline + " did not run)";
+      if (added->unit != base->unit) {
+        return head + "not measured (" + target.addedBaseline + " has no comparable time)";
+      }
+      base->perItem += added->perItem;
+    }
     // Both figures must be in one unit for their ratio to mean anything.
     if (base->unit != subject->unit || base->perItem <= 0.0) {
       return head + "not measured (" + target.baseline + " has no comparable time)";

@@ -20,6 +20,9 @@ struct SpeedTarget {
   // Ratio targets: the benchmark whose time divides the measured one. Empty for an
   // absolute goal, which is then a time per item in the measured benchmark's unit.
   std::string baseline;
+  // Added to the baseline when set: a ratio against the sum of two times, such as a
+  // plug-in's work at its defaults plus the floor of a recursion it must also run.
+  std::string addedBaseline;
   double goal = 0.0;
   Statistic statistic = Statistic::kFastest;  // for both benchmarks of a ratio
 };
@@ -27,6 +30,9 @@ struct SpeedTarget {
 // "benchmark / baseline <= goal".
 SpeedTarget RatioTarget(std::string name, std::string benchmark, std::string baseline,
                         double goal, Statistic statistic = Statistic::kFastest);
+// "benchmark / (baseline + added) <= goal".
+SpeedTarget RatioToSumTarget(std::string name, std::string benchmark, std::string baseline, std::string added,
+                             double goal, Statistic statistic = Statistic::kFastest);
 // "benchmark <= goal" in the benchmark's own time unit.
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal);
 

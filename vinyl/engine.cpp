@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vinyl/params.h"
+#include "vinyl/stylus_step.h"
 
 namespace {
 bool IsFloatOneOrTwoChannels(const WAVEFORMATEX& format) {
@@ -19,33 +20,23 @@ constexpr std::uint32_t FlagBits(bool limited) {
   return std::bit_cast<std::uint32_t>(bytes);
 }
 
-// Beyond this force (in either direction) the stylus can no longer follow the groove.
-constexpr double kForceLimit = 0.25;
-
-// One channel's step: the new position y, unrounded (the output is y × g, rounded once).
-// A mass of 0 or below (host value 0 of `Drive`), or not a number, is taken as the limit
-// of an ever lighter stylus: it needs no force, so it tracks the input exactly.
-inline double StylusStep(float x, float y1, float y2, float m, bool& limited) {
-  if (!(m > 0.0f)) return x;
-  const double mass = m;
-  double a = mass * (double{x} - y1 - y1 + y2);  // the force that puts the stylus onto x
-  if (a > kForceLimit) {
-    a = 0.5 * std::sqrt(a);
-    limited = true;
-  } else if (a < -kForceLimit) {
-    a = -0.5 * std::sqrt(-a);
-    limited = true;
-  }
-  return a / mass + 2.0 * y1 - y2;
-}
-
-template <int kChannels>
-bool RunStylus(const float* in, float* out, std::int32_t frames, float (&y1)[2], float (&y2)[2],
+// kRamping false when neither parameter moves during the call: a held value is left as it is
+// by Advance (a held volume of −0 is silence, never run here), so skipping it changes no
+// sample and keeps the mass a constant of the loop.
+template <int kChannels, bool kRamping>
+bool RunStylus(const float* in, float* out, std::int32_t frames, float (&memory1)[2], float (&memory2)[2],
                RunningParam mass, RunningParam volume) {
+  // The memories in locals of their own: through the caller's arrays, every output store
+  // (which might alias them) would send the next position through memory, a store and a
+  // reload more on the serial chain.
+  float y1[2] = {memory1[0], memory1[1]};
+  float y2[2] = {memory2[0], memory2[1]};
   bool limited = false;
   for (std::int32_t frame = 0; frame < frames; ++frame) {
+    // Unrolled, so that each channel's memories stay in registers.
+#pragma GCC unroll 2
     for (int c = 0; c < kChannels; ++c) {
-      const double y = StylusStep(in[c], y1[c], y2[c], mass.value, limited);  // read before written
+      const double y = vinyl::StylusStep(in[c], y1[c], y2[c], mass.value, limited);  // read before written
       out[c] = static_cast<float>(y * volume.value);
       // A position that is not a finite float (from a non-finite input sample) would stay
       // in the memories for good: the output passes it on, the channel restarts from rest.
@@ -59,8 +50,14 @@ bool RunStylus(const float* in, float* out, std::int32_t frames, float (&y1)[2],
     }
     in += kChannels;
     out += kChannels;
-    mass.Advance();
-    volume.Advance();
+    if constexpr (kRamping) {
+      mass.Advance();
+      volume.Advance();
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    memory1[c] = y1[c];
+    memory2[c] = y2[c];
   }
   return limited;
 }
@@ -103,10 +100,10 @@ HRESULT VinylStylus::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
 
   float y1[2] = {channels_[0].y1, channels_[1].y1};
   float y2[2] = {channels_[0].y2, channels_[1].y2};
-  const bool limited =
-      stretch.channels == 2
-          ? RunStylus<2>(stretch.in, stretch.out, stretch.frames, y1, y2, mass, volume)
-          : RunStylus<1>(stretch.in, stretch.out, stretch.frames, y1, y2, mass, volume);
+  const bool ramping = mass.Ramping() || volume.Ramping();
+  const auto run = stretch.channels == 2 ? (ramping ? &RunStylus<2, true> : &RunStylus<2, false>)
+                                         : (ramping ? &RunStylus<1, true> : &RunStylus<1, false>);
+  const bool limited = run(stretch.in, stretch.out, stretch.frames, y1, y2, mass, volume);
   for (int c = 0; c < 2; ++c) channels_[c] = Channel{y1[c], y2[c]};
 
   Status().WriteStatus(FlagBits(limited));  // also for a call of zero frames

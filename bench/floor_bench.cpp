@@ -1,0 +1,97 @@
+// Latency floors: serial recursions the plug-ins must run frame after frame, timed bare
+// (the same operations, nothing else) over the shared material. No plug-in built around
+// such a recursion can run faster than its floor, so the targets below set the plug-ins
+// against their floors, where a peer's time is out of reach.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/compare_material.h"
+#include "bench/targets.h"
+#include "framework/param_slot.h"
+#include "host/host_error.h"
+#include "host/plugin_catalog.h"
+#include "tests/support/plugin_rig.h"
+#include "vinyl/stylus_step.h"
+
+namespace {
+
+// The stylus position of both channels through the division by its mass, at the default
+// mass (Drive 100), each position rounded to float as the memories keep it.
+void BM_StylusRecursionFloor(benchmark::State& state) {
+  const std::vector<float>& input = compare::TheMaterial().interleaved;
+  const float mass = 1.0f;
+  for (auto _ : state) {
+    float y1[2] = {0.0f, 0.0f};
+    float y2[2] = {0.0f, 0.0f};
+    bool limited = false;
+    for (std::int64_t frame = 0; frame < compare::kFrames; ++frame) {
+      for (int c = 0; c < 2; ++c) {
+        const double y = vinyl::StylusStep(input[static_cast<std::size_t>(2 * frame + c)], y1[c], y2[c], mass, limited);
+        y2[c] = y1[c];
+        y1[c] = static_cast<float>(y);
+      }
+    }
+    benchmark::DoNotOptimize(y1);
+    benchmark::DoNotOptimize(limited);
+  }
+  compare::CountFrames(state);
+}
+
+// How many parameters the suite benchmark's automated run ramps: every published float.
+std::size_t RampedParams(const std::string& library) {
+  const std::vector<PluginEntry> entries = ScanLibrary(std::string(VANTREL_PLUGIN_DIR) + "/" + library + ".so");
+  if (entries.empty()) throw HostError(kExitBadInput, library + ": the library holds no plug-in");
+  PluginRig rig(entries.front(), compare::kRate, compare::kBlock);
+  std::size_t floats = 0;
+  for (const ParamDescription& param : rig.Params().Published()) floats += param.info.type == MPT_FLOAT;
+  return floats;
+}
+
+// That many ramping parameters advanced frame by frame, each a float rounded from a double
+// sum: independent chains, so together they cost about what one costs.
+void RampRecursionFloor(benchmark::State& state, const std::string& library) {
+  std::size_t count = 0;
+  try {
+    count = RampedParams(library);
+  } catch (const HostError& error) {
+    return state.SkipWithError(error.what());
+  }
+  std::vector<RunningParam> params(count, RunningParam(ParamRamp{0.5f, 0x1p-20, 0.0}));
+  for (auto _ : state) {
+    for (std::int64_t frame = 0; frame < compare::kFrames; ++frame) {
+      for (RunningParam& param : params) param.Advance();
+    }
+    benchmark::DoNotOptimize(params.data());
+  }
+  compare::CountFrames(state);
+}
+
+constexpr const char* kAutomated[] = {"VtSweep",   "VtDrive",   "VtCrackle",   "VtCrusher",
+                                      "VtEncoder", "VtDecoder", "VtBandDrive", "VtEcho"};
+
+std::string RampFloorName(const std::string& library) { return "Floor/ramp-recursion/" + library; }
+
+const bool kRegistered = [] {
+  compare::Configure(benchmark::RegisterBenchmark("Floor/stylus-recursion", BM_StylusRecursionFloor));
+  // The stylus recursion bounds the vinyl plug-in; the second line shows that the floor
+  // alone is already above the goal set against the peer.
+  RegisterSpeedTarget(RatioTarget("VtCrackle-vs-stylus-recursion-floor", compare::RunName("Suite/VtCrackle/defaults"),
+                                  compare::RunName("Floor/stylus-recursion"), 1.15, Statistic::kMedian));
+  RegisterSpeedTarget(RatioTarget("stylus-recursion-floor-vs-swh-vynil", compare::RunName("Floor/stylus-recursion"),
+                                  compare::RunName("Peer/swh-vynil"), 0.5, Statistic::kMedian));
+  // An automated run costs at least its work at the defaults plus the ramps' chain.
+  for (const char* library : kAutomated) {
+    compare::Configure(benchmark::RegisterBenchmark(
+        RampFloorName(library).c_str(), [library](benchmark::State& state) { RampRecursionFloor(state, library); }));
+    RegisterSpeedTarget(RatioToSumTarget(std::string(library) + "-automated-vs-defaults-plus-ramp-floor",
+                                         compare::RunName("Suite/" + std::string(library) + "/automated"),
+                                         compare::RunName("Suite/" + std::string(library) + "/defaults"),
+                                         compare::RunName(RampFloorName(library)), 1.15, Statistic::kMedian));
+  }
+  return true;
+}();
+
+}  // namespace
