@@ -9,6 +9,7 @@
 
 #include "host/host_error.h"
 #include "lv2/plugin_description.h"
+#include "lv2/stereo_copy.h"
 #include "platform/wave_format.h"
 
 namespace {
@@ -153,12 +154,7 @@ HRESULT BridgedPlugin::Stream(std::uint32_t offset, std::uint32_t frames) {
         if (layout_.channels == 1) {
           std::memcpy(samples, inputs_[0] + streamOffset_, count * sizeof(float));
         } else {
-          const float* left = inputs_[0] + streamOffset_;
-          const float* right = inputs_[1] + streamOffset_;
-          for (std::uint32_t i = 0; i < count; ++i) {
-            samples[2 * i] = left[i];
-            samples[2 * i + 1] = right[i];
-          }
+          InterleaveStereo(inputs_[0] + streamOffset_, inputs_[1] + streamOffset_, samples, count);
         }
         return count;
       },

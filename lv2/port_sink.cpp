@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lv2/stereo_copy.h"
 #include "platform/media_sample.h"
 #include "platform/media_type.h"
 
@@ -43,12 +44,7 @@ HRESULT PortSink::Pin::Receive(IMediaSample* sample) {
   if (channels == 1) {
     std::memcpy(sink_.outputs_[0] + offset, samples, frames * sizeof(float));
   } else {
-    float* left = sink_.outputs_[0] + offset;
-    float* right = sink_.outputs_[1] + offset;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-      left[i] = samples[2 * i];
-      right[i] = samples[2 * i + 1];
-    }
+    DeinterleaveStereo(samples, sink_.outputs_[0] + offset, sink_.outputs_[1] + offset, frames);
   }
   return S_OK;
 }
