@@ -25,12 +25,14 @@ constexpr std::uint32_t FlagBits(bool limited) {
 // sample and keeps the mass a constant of the loop.
 template <int kChannels, bool kRamping>
 bool RunStylus(const float* in, float* out, std::int32_t frames, float (&memory1)[2], float (&memory2)[2],
-               RunningParam mass, RunningParam volume) {
-  // The memories in locals of their own: through the caller's arrays, every output store
-  // (which might alias them) would send the next position through memory, a store and a
-  // reload more on the serial chain.
+               const RunningParam& massFrom, const RunningParam& volumeFrom) {
+  // Memories and parameters in locals of their own: through the caller's objects, every
+  // output store (which might alias them) would send them through memory again, a store
+  // and a reload more on the serial chain.
   float y1[2] = {memory1[0], memory1[1]};
   float y2[2] = {memory2[0], memory2[1]};
+  RunningParam mass = massFrom;
+  RunningParam volume = volumeFrom;
   bool limited = false;
   for (std::int32_t frame = 0; frame < frames; ++frame) {
     // Unrolled, so that each channel's memories stay in registers.
