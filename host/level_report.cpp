@@ -1,23 +1,67 @@
 #include "host/level_report.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
 OutputLevels::OutputLevels(std::uint16_t channels)
     : channels_(channels), quietLevel_(std::pow(10.0, kQuietDbfs / 20.0)) {}
 
-void OutputLevels::Observe(const float* interleaved, std::int64_t frames) {
-  for (std::int64_t frame = 0; frame < frames; ++frame) {
-    bool quiet = true;
-    for (std::uint16_t channel = 0; channel < channels_; ++channel) {
-      const double magnitude = std::fabs(static_cast<double>(interleaved[frame * channels_ + channel]));
-      if (magnitude > 1.0) ++overs_;
-      if (magnitude > peak_) peak_ = magnitude;
-      // A not-a-number is not quiet: it fails this comparison.
-      if (!(magnitude < quietLevel_)) quiet = false;
+namespace {
+// The bits of a float's magnitude: for numbers they order as the magnitudes do, so peaks and
+// counts become integer maxima and sums, which run on vectors. Not-a-number counts as 0.
+constexpr std::int32_t kMagnitudeMask = 0x7fffffff;
+constexpr std::int32_t kInfinityBits = 0x7f800000;
+constexpr std::int32_t kOneBits = 0x3f800000;
+constexpr std::int64_t kChunk = 16;  // lanes; whole chunks of them run on vectors, the rest one by one
+
+struct Loudness {
+  std::int64_t overs = 0;
+  std::int32_t peakBits = 0;
+};
+
+// One sample's bits into a count (of 32 bits, as the vectors' lanes) and a peak.
+[[gnu::always_inline]] inline void Observe(std::int32_t bits, std::int32_t& overs, std::int32_t& peakBits) {
+  bits &= kMagnitudeMask;
+  const std::int32_t magnitude = bits & -static_cast<std::int32_t>(bits <= kInfinityBits);
+  overs += magnitude > kOneBits;
+  peakBits = magnitude > peakBits ? magnitude : peakBits;
+}
+
+// Sixteen lanes of counts and peaks run through the whole buffer and meet only at its end.
+[[gnu::target_clones("avx2", "default")]] Loudness Measure(const float* samples, std::int64_t count) {
+  std::int32_t overs[kChunk] = {};
+  std::int32_t peaks[kChunk] = {};
+  std::int64_t first = 0;
+  for (; first + kChunk <= count; first += kChunk) {
+    for (std::int64_t lane = 0; lane < kChunk; ++lane) {
+      Observe(std::bit_cast<std::int32_t>(samples[first + lane]), overs[lane], peaks[lane]);
     }
-    quietFrames_ = quiet ? quietFrames_ + 1 : 0;
   }
+  Loudness all;
+  std::int32_t restOvers = 0;
+  for (std::int64_t i = first; i < count; ++i) Observe(std::bit_cast<std::int32_t>(samples[i]), restOvers, all.peakBits);
+  all.overs = restOvers;
+  for (std::int64_t lane = 0; lane < kChunk; ++lane) {
+    all.overs += overs[lane];
+    all.peakBits = peaks[lane] > all.peakBits ? peaks[lane] : all.peakBits;
+  }
+  return all;
+}
+}  // namespace
+
+void OutputLevels::Observe(const float* interleaved, std::int64_t frames) {
+  const std::int64_t samples = frames * channels_;
+  const Loudness loudness = Measure(interleaved, samples);
+  overs_ += loudness.overs;
+  const float peak = std::bit_cast<float>(loudness.peakBits);
+  if (peak > peak_) peak_ = peak;
+
+  // The quiet tail: back from the end to the last sample that is not quiet (a not-a-number
+  // is not quiet: it fails the comparison). Audio that plays stops at once.
+  std::int64_t loud = samples - 1;
+  while (loud >= 0 && std::fabs(static_cast<double>(interleaved[loud])) < quietLevel_) --loud;
+  quietFrames_ = loud < 0 ? quietFrames_ + frames : frames - 1 - loud / channels_;
 }
 
 std::string OversReport(const OutputLevels& levels, const std::string& output, const std::string& formatDescription,
