@@ -29,7 +29,10 @@ struct Loudness {
 }
 
 // Sixteen lanes of counts and peaks run through the whole buffer and meet only at its end.
-[[gnu::target_clones("avx2", "default")]] Loudness Measure(const float* samples, std::int64_t count) {
+// One copy for the baseline processor: the output is read once, from cache, so wider
+// vectors gain little, and the program (and tests built with a thread sanitizer) would have
+// to choose a copy while it is still being loaded.
+Loudness Measure(const float* samples, std::int64_t count) {
   std::int32_t overs[kChunk] = {};
   std::int32_t peaks[kChunk] = {};
   std::int64_t first = 0;
