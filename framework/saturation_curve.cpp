@@ -17,3 +17,8 @@ VT_VECTOR_CLONES void SaturationEstimates(const float* x, std::int32_t count, co
                                           float* low, float* high) {
   for (std::int32_t i = 0; i < count; ++i) SaturationEstimate(x[i], k[i], a[i], low[i], high[i]);
 }
+
+VT_VECTOR_CLONES void SaturationEstimatesNoOffset(const float* x, std::int32_t count, const float* k, float* low,
+                                                  float* high) {
+  for (std::int32_t i = 0; i < count; ++i) saturation_detail::Estimate<false>(x[i], k[i], 0.0f, low[i], high[i]);
+}

@@ -21,10 +21,13 @@ double DecayComplement(double q);
 // two floats mean nothing; the caller takes those values another way.
 void SaturationEstimates(const float* x, std::int32_t count, const float* k, const float* a, float* low,
                          float* high);
+// The same for curves without an offset (every a[i] is 0), with less work per value.
+void SaturationEstimatesNoOffset(const float* x, std::int32_t count, const float* k, float* low, float* high);
 
-// The same for one value, for a caller's own loop over many (which the compiler then runs
-// on vectors, as it does SaturationEstimates's).
-inline void SaturationEstimate(float x, float k, float a, float& low, float& high) {
+namespace saturation_detail {
+// SaturationEstimate's body; without an offset, a is not read.
+template <bool kOffset>
+[[gnu::always_inline]] inline void Estimate(float x, float k, float a, float& low, float& high) {
   // The half width of an interval around r = a + t, t = 1 − e^(−q), that surely holds both
   // the exact value and the one computed in extended precision; rounding is monotonic, so
   // when both ends round to one float, so do they. Our t's error (2^−50 relative, decay.h)
@@ -34,16 +37,31 @@ inline void SaturationEstimate(float x, float k, float a, float& low, float& hig
   // 2^−64), which 2^−60 covers eight times over.
   constexpr double kErrorScale = 0x1p-46;
   constexpr double kExtendedError = 0x1p-60;
-  constexpr double kNegligibleDecay = 0x1p-70;
+  // e^−48 is below 2^−69: from there on (and for a q that is not a number, as for an infinite
+  // one), 1 − e is exactly 1 in extended precision, so the extended value is a + 1, which
+  // double holds exactly: no interval is needed. This settles the saturated values whose
+  // a + 1 lies on a rounding boundary.
+  constexpr double kSaturatedQ = 48.0;
   // k × |x| is exact in double: two 24-bit significands.
-  const Decay decay(double{k} * std::fabs(x));
-  // Below 2^−70 (2^−69.99 at most, exactly), 1 − e is exactly 1 in extended precision, so
-  // the extended value is a + 1, which double holds exactly: no interval is needed. This
-  // settles the saturated values whose a + 1 lies on a rounding boundary.
-  const bool saturated = decay.Value() < kNegligibleDecay;
-  const double t = saturated ? 1.0 : decay.Complement();
-  const double r = double{a} + t;
-  const double bound = saturated ? 0.0 : kErrorScale * (std::fabs(t) + std::fabs(r)) + kExtendedError;
+  const double q = double{k} * std::fabs(x);
+  const bool saturated = !(q <= kSaturatedQ);
+  const double t = saturated ? 1.0 : Decay(q).Complement();
+  double r, spread;
+  if constexpr (kOffset) {
+    r = double{a} + t;
+    spread = std::fabs(t) + std::fabs(r);
+  } else {
+    r = t;  // 0 + t is t
+    spread = 2.0 * std::fabs(t);
+  }
+  const double bound = saturated ? 0.0 : kErrorScale * spread + kExtendedError;
   low = static_cast<float>(r - bound);
   high = static_cast<float>(r + bound);
+}
+}  // namespace saturation_detail
+
+// The same for one value, for a caller's own loop over many (which the compiler then runs
+// on vectors, as it does SaturationEstimates's).
+inline void SaturationEstimate(float x, float k, float a, float& low, float& high) {
+  saturation_detail::Estimate<true>(x, k, a, low, high);
 }

@@ -24,11 +24,11 @@ float DriveBand(float b, float d) { return Driven(b) ? Signed(b, CurveExtended(d
 namespace {
 // DriveBands' body, for its own copy and for DriveAndMix's.
 [[gnu::always_inline]] inline void DriveBandsLoops(const float* b, const float* d, float* y, std::int32_t count,
-                                                  float* scratch, const float* zeros) {
+                                                  float* scratch) {
   if (count <= 0) return;
   float* low = scratch;
   float* high = scratch + count;
-  SaturationEstimates(b, count, d, zeros, low, high);  // the curve has no offset
+  SaturationEstimatesNoOffset(b, count, d, low, high);
   // Without a branch, so that the loop runs on vectors; values whose rounding the estimate
   // cannot settle, or whose drive is not above 0, are counted and taken again exactly.
   std::int32_t unsettled = 0;
@@ -51,12 +51,10 @@ namespace {
                                                    const float (*drives)[kChunkSamples],
                                                    const float (*volumes)[kChunkSamples], float* out,
                                                    std::int32_t samples) {
-  // The curve has no offset: the saturation curve's a is 0 for every sample.
-  static constexpr float kNoOffset[kChunkSamples] = {};
   float y[kBands][kChunkSamples];
   float scratch[2 * kChunkSamples];
   for (int band = 0; band < kBands; ++band) {
-    DriveBandsLoops(bands[band], drives[band], y[band], samples, scratch, kNoOffset);
+    DriveBandsLoops(bands[band], drives[band], y[band], samples, scratch);
   }
   // Each product of two floats is exact in double; the sum is taken in double, in the mix's
   // order, and rounded once.
@@ -91,8 +89,8 @@ void DriveAndMix(const float (*bands)[kChunkSamples], const float (*drives)[kChu
   DriveAndMixLoops(bands, drives, volumes, out, samples);
 }
 
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros) {
-  DriveBandsLoops(b, d, y, count, scratch, zeros);
+void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch) {
+  DriveBandsLoops(b, d, y, count, scratch);
 }
 
 }  // namespace multiband

@@ -22,8 +22,8 @@ inline constexpr float kDriveThreshold = 0x1p-17f;
 float DriveBand(float b, float d);
 
 // `count` values b[i] with their drives d[i] into y[i] (y not b). `scratch` holds
-// 2 × count floats; `zeros` count zeros.
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch, const float* zeros);
+// 2 × count floats.
+void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch);
 
 // A chunk's `samples` band values driven as DriveBands drives them and mixed, band 3, 5, 4,
 // 2, 1 in this order, each times its volume, summed in double and rounded once into

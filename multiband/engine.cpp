@@ -24,9 +24,6 @@ struct Chunk {
   float scratch[2 * kChunkSamples];
 };
 
-// The band curve has no offset: the saturation curve's a is 0 for every sample.
-constexpr float kNoOffset[kChunkSamples] = {};
-
 // The mix, in its order: band 3, 5, 4, 2, 1. Each product of two floats is exact in double;
 // the sum is taken in double and rounded once.
 void Mix(const Chunk& chunk, float* out, std::int32_t samples) {
@@ -141,8 +138,7 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     float* out = stretch.out + 2 * static_cast<std::size_t>(first);
     if (isa_ == VectorIsa::kPortable) {
       for (int band = 0; band < kBands; ++band) {
-        multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch,
-                              kNoOffset);
+        multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch);
       }
       Mix(chunk, out, samples);
     } else {

@@ -121,41 +121,132 @@ namespace {
 }
 
 #if VT_VECTOR_COPIES
-// The same, with the lower level running kLag frames behind the upper one: its input, the
-// upper level's low band, then waits in a ring rather than at the end of the upper level's
-// chain, and the processor overlaps the two levels' chains instead of running them one
-// after the other. Each level still runs its frames in order.
-constexpr std::int32_t kLag = 8;
-[[gnu::always_inline]] inline std::int32_t LaggedFrames(SplitterBank::Level& upperState,
-                                                       SplitterBank::Level& lowerState, const float* in,
-                                                       std::int32_t first, std::int32_t end, float (*bands)[128]) {
-  // In locals for the loop, written back after: the stores of the bands cannot then be
-  // taken to touch the states.
-  SplitterBank::Level upper = upperState, lower = lowerState;
-  V2 lows[kLag];  // the upper level's low band of the frames the lower level has still to run
-  std::int32_t frame = first;
-  std::int32_t lowerFrame = first;
-  for (; frame < end; ++frame) {
-    Step(upper, V2{in[2 * frame], in[2 * frame + 1]});
-    PutUpperBands(bands, frame, upper);
-    lows[frame % kLag] = upper.low;
-    if (frame - lowerFrame == kLag - 1) {
-      Step(lower, lows[lowerFrame % kLag]);
-      PutLowerBands(bands, lowerFrame, lower);
-      ++lowerFrame;
+// The vector copies run the sections skewed: at tick t, section j of the upper level steps
+// frame t − j, and section j of the lower level frame t − kLowerLag − j. Every section then
+// reads only what the last tick left (its own state and the section before it, one frame
+// ahead), so the twelve steps of a tick are independent and a frame costs one section's
+// latency instead of six. Both levels share vectors of eight lanes: the upper level's four
+// low-passes, then the lower level's, whose input is the upper level's last low-pass section.
+using V8 = double __attribute__((vector_size(64)));
+using I8 = std::int64_t __attribute__((vector_size(64)));
+
+// Bands and rings hold one chunk at most.
+constexpr std::int32_t kMaxFrames = 64;
+constexpr std::int32_t kSections = 6;
+constexpr std::int32_t kLowerLag = kSections;
+// Ticks until every lane steps: the lower level's last section reaches the call's first frame.
+constexpr std::int32_t kFill = kLowerLag + kSections - 1;
+// The lanes a masked tick steps in a section: none, the upper level's, the lower level's,
+// or both.
+constexpr I8 kLaneMasks[4] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {-1, -1, -1, -1, 0, 0, 0, 0}, {0, 0, 0, 0, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}};
+
+// Vectors pass by reference: these helpers are compiled outside the copies' targets.
+[[gnu::always_inline]] inline void Join(const V4& upper, const V4& lower, V8& both) {
+  both = V8{upper[0], upper[1], upper[2], upper[3], lower[0], lower[1], lower[2], lower[3]};
+}
+[[gnu::always_inline]] inline void Split(const V8& both, V4& upper, V4& lower) {
+  upper = V4{both[0], both[1], both[2], both[3]};
+  lower = V4{both[4], both[5], both[6], both[7]};
+}
+
+// One tick: every section of both levels, in place from the last section down so that each
+// reads its predecessor as the last tick left it. Masked ticks step only the lanes whose
+// frame lies in [0, count).
+template <bool kMasked>
+[[gnu::always_inline]] inline void Tick(V8 (&s)[kSections], const V8& k, const V8& input, std::int32_t tick,
+                                        std::int32_t count) {
+  auto step = [&](int j, const V8& stepped) {
+    if constexpr (kMasked) {
+      const std::int32_t upperFrame = tick - j;
+      const std::int32_t lowerFrame = upperFrame - kLowerLag;
+      const int lanes = int{upperFrame >= 0 && upperFrame < count} | int{lowerFrame >= 0 && lowerFrame < count} << 1;
+      s[j] = kLaneMasks[lanes] ? stepped : s[j];
+    } else {
+      s[j] = stepped;
     }
-    if (!Finite(in, frame)) {
-      ++frame;
-      break;
+  };
+  // Unrolled, so that the sections live in registers.
+#pragma GCC unroll 8
+  for (int j = kSections - 1; j > 0; --j) step(j, s[j] + k * (s[j - 1] - s[j]));
+  step(0, s[0] + k * (input - s[0]) + kOffset);
+}
+
+// The three bands of a frame from its level's last section `last` (lanes: low L, high L,
+// low R, high R) and the input five frames late, as Bands computes them.
+struct FrameBands {
+  V2 low, mid, high;
+};
+[[gnu::always_inline]] inline void BandsOf(const V4& last, V2 delayed, FrameBands& b) {
+  b.high = delayed - V2{last[1], last[3]};
+  b.low = V2{last[0], last[2]};
+  b.mid = delayed - (b.high + b.low);
+}
+
+[[gnu::always_inline]] inline std::int32_t SkewedFrames(SplitterBank::Level& upper, SplitterBank::Level& lower,
+                                                       const float* in, std::int32_t first, std::int32_t end,
+                                                       float (*bands)[128]) {
+  // The frames to run: through the first non-finite one.
+  std::int32_t stop = first;
+  while (stop < end && Finite(in, stop)) ++stop;
+  if (stop < end) ++stop;
+  const std::int32_t count = stop - first;
+  if (count <= 0) return stop;
+
+  // Each level's inputs, oldest first: its ring, then this call's frames.
+  V2 upperIn[5 + kMaxFrames], lowerIn[5 + kMaxFrames];
+  for (int i = 0; i < 5; ++i) {
+    upperIn[i] = upper.delay[(upper.next + i) % 5];
+    lowerIn[i] = lower.delay[(lower.next + i) % 5];
+  }
+  for (std::int32_t f = 0; f < count; ++f) upperIn[5 + f] = V2{in[2 * (first + f)], in[2 * (first + f) + 1]};
+
+  V8 k;
+  Join(upper.k, lower.k, k);
+  V8 s[kSections];
+#pragma GCC unroll 8
+  for (int j = 0; j < kSections; ++j) Join(upper.stages[j], lower.stages[j], s[j]);
+  // Each tick finishes a frame of each level, whose bands it takes while the sections'
+  // chains are still running: the upper level's frame t − 5 and the lower level's t − 11.
+  FrameBands u{}, w{};
+  auto tick = [&]<bool kMasked>(std::int32_t t) __attribute__((always_inline)) {
+    const V2 x = t < count ? upperIn[5 + t] : V2{};
+    // The lower level's input is the upper level's low band, six frames back: what the upper
+    // level's last low-pass sections hold now.
+    const V8 input{x[0], x[0], x[1], x[1], s[5][0], s[5][0], s[5][2], s[5][2]};
+    Tick<kMasked>(s, k, input, t, count);
+    V4 upperLast, lowerLast;
+    Split(s[5], upperLast, lowerLast);
+    const std::int32_t upperFrame = t - (kSections - 1);
+    if (!kMasked || (upperFrame >= 0 && upperFrame < count)) {
+      BandsOf(upperLast, upperIn[upperFrame], u);
+      lowerIn[5 + upperFrame] = u.low;
+      Put(&bands[3][2 * (first + upperFrame)], u.mid);
+      Put(&bands[4][2 * (first + upperFrame)], u.high);
     }
+    const std::int32_t lowerFrame = t - kFill;
+    if (!kMasked || (lowerFrame >= 0 && lowerFrame < count)) {
+      BandsOf(lowerLast, lowerIn[lowerFrame], w);
+      Put(&bands[0][2 * (first + lowerFrame)], w.low);
+      Put(&bands[1][2 * (first + lowerFrame)], w.mid);
+      Put(&bands[2][2 * (first + lowerFrame)], w.high);
+    }
+  };
+  std::int32_t t = 0;
+  for (; t < kFill; ++t) tick.template operator()<true>(t);
+  for (; t < count; ++t) tick.template operator()<false>(t);
+  for (; t < count + kFill; ++t) tick.template operator()<true>(t);
+#pragma GCC unroll 8
+  for (int j = 0; j < kSections; ++j) Split(s[j], upper.stages[j], lower.stages[j]);
+
+  upper.low = u.low, upper.mid = u.mid, upper.high = u.high;
+  lower.low = w.low, lower.mid = w.mid, lower.high = w.high;
+  for (int i = 0; i < 5; ++i) {
+    upper.delay[i] = upperIn[count + i];
+    lower.delay[i] = lowerIn[count + i];
   }
-  for (; lowerFrame < frame; ++lowerFrame) {
-    Step(lower, lows[lowerFrame % kLag]);
-    PutLowerBands(bands, lowerFrame, lower);
-  }
-  upperState = upper;
-  lowerState = lower;
-  return frame;
+  upper.next = lower.next = 0;
+  return stop;
 }
 #endif
 
@@ -165,20 +256,17 @@ std::int32_t FramesPortable(SplitterBank::Level& upper, SplitterBank::Level& low
 }
 
 #if VT_VECTOR_COPIES
-// AVX2 steps all four lanes of a level in one instruction, the lower level behind.
+// AVX2 steps the eight lanes of a tick in pairs of instructions.
 VT_TARGET_AVX2 std::int32_t FramesAvx2(SplitterBank::Level& upper, SplitterBank::Level& lower, const float* in,
                                        std::int32_t first, std::int32_t end, float (*bands)[128]) {
-  return LaggedFrames(upper, lower, in, first, end, bands);
+  return SkewedFrames(upper, lower, in, first, end, bands);
 }
 
-// AVX-512 runs the same four lanes, with twice the registers. (Both levels in eight lanes,
-// the lower one frame behind the upper, would make every frame wait for the upper level's
-// whole chain: the lower level's input is its last section. The frames then no longer
-// overlap, and the eight-lane copy ran a fifth slower than this one.)
+// AVX-512 steps them in one.
 VT_TARGET_AVX512 std::int32_t FramesAvx512(SplitterBank::Level& upper, SplitterBank::Level& lower,
                                            const float* in, std::int32_t first, std::int32_t end,
                                            float (*bands)[128]) {
-  return LaggedFrames(upper, lower, in, first, end, bands);
+  return SkewedFrames(upper, lower, in, first, end, bands);
 }
 #endif
 }  // namespace

@@ -2,8 +2,9 @@
 // right channels' lower and upper low-passes step together in vectors of four doubles, each
 // lane doing exactly the scalar splitter's arithmetic, so the bands are the same to the last
 // bit. The records stay the effect's state: the bank loads them, runs, and stores them back.
-// The vector copies run the lower splitters a few frames behind the upper ones, so that the
-// two levels' chains overlap; every level still runs its frames in order.
+// The vector copies run the sections skewed in time (each section a frame behind the one
+// before it), so that a frame waits for one section rather than for twelve; every lane
+// still steps its frames in order.
 #pragma once
 
 #include <cstdint>

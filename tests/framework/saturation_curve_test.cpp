@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -75,4 +76,35 @@ TEST(SaturationCurve, SettledEstimatesAreTheExtendedPrecisionValue) {
   int quietSettled = 0;
   for (std::size_t i = 0; i < quiet.size(); ++i) quietSettled += lowQuiet[i] == highQuiet[i];
   EXPECT_GT(quietSettled, 3990);
+}
+
+// Without an offset the estimates are the general ones with every a at 0, to the bit: over
+// loud, quiet and saturating values, q around the saturation threshold, and NaN and infinite
+// inputs.
+TEST(SaturationCurve, EstimatesWithoutOffsetAreTheGeneralOnesAtZero) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> x, k;
+  for (int i = 0; i < 3000; ++i) {
+    const float kind = static_cast<float>(i % 3);
+    x.push_back((unit(random) * 8 - 4) * (kind == 1 ? 1e-5f : 1.0f));
+    k.push_back(kind == 2 ? 12.0f : unit(random) * 3200);
+  }
+  for (const float q : {47.999996f, 48.0f, 48.000004f, 48.5f, 709.0f}) {
+    x.push_back(q);
+    k.push_back(1.0f);
+  }
+  for (const float special : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f}) {
+    x.push_back(special);
+    k.push_back(5.0f);
+  }
+  const auto n = static_cast<std::int32_t>(x.size());
+  std::vector<float> zeros(x.size(), 0.0f), low(x.size()), high(x.size()), lowNo(x.size()), highNo(x.size());
+  SaturationEstimates(x.data(), n, k.data(), zeros.data(), low.data(), high.data());
+  SaturationEstimatesNoOffset(x.data(), n, k.data(), lowNo.data(), highNo.data());
+  for (std::int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(lowNo[i]), std::bit_cast<std::uint32_t>(low[i])) << x[i] << " " << k[i];
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(highNo[i]), std::bit_cast<std::uint32_t>(high[i])) << x[i] << " " << k[i];
+  }
 }
