@@ -1,6 +1,7 @@
 #include "multiband/splitter_bank.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -136,6 +137,25 @@ constexpr std::int32_t kSections = 6;
 constexpr std::int32_t kLowerLag = kSections;
 // Ticks until every lane steps: the lower level's last section reaches the call's first frame.
 constexpr std::int32_t kFill = kLowerLag + kSections - 1;
+// Whether none of `count` samples is infinite or not a number: all exponent bits set. In
+// blocks of sixteen without a branch, which run on vectors; non-finite samples are rare.
+[[gnu::always_inline]] inline bool AllFinite(const float* samples, std::int32_t count) {
+  constexpr std::uint32_t kExponent = 0x7f800000;
+  std::uint32_t nonFinite = 0;
+  std::int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    std::uint32_t block = 0;
+    for (int lane = 0; lane < 16; ++lane) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &samples[i + lane], sizeof bits);
+      block |= static_cast<std::uint32_t>((bits & kExponent) == kExponent);
+    }
+    nonFinite |= block;
+  }
+  for (; i < count; ++i) nonFinite |= static_cast<std::uint32_t>(!std::isfinite(samples[i]));
+  return nonFinite == 0;
+}
+
 // The lanes a masked tick steps in a section: none, the upper level's, the lower level's,
 // or both.
 constexpr I8 kLaneMasks[4] = {
@@ -187,9 +207,12 @@ struct FrameBands {
                                                        const float* in, std::int32_t first, std::int32_t end,
                                                        float (*bands)[128]) {
   // The frames to run: through the first non-finite one.
-  std::int32_t stop = first;
-  while (stop < end && Finite(in, stop)) ++stop;
-  if (stop < end) ++stop;
+  std::int32_t stop = end;
+  if (!AllFinite(in + 2 * first, 2 * (end - first))) {
+    stop = first;
+    while (Finite(in, stop)) ++stop;
+    ++stop;
+  }
   const std::int32_t count = stop - first;
   if (count <= 0) return stop;
 
