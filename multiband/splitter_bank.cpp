@@ -192,15 +192,29 @@ template <bool kMasked>
   step(0, s[0] + k * (input - s[0]) + kOffset);
 }
 
-// The three bands of a frame from its level's last section `last` (lanes: low L, high L,
-// low R, high R) and the input five frames late, as Bands computes them.
-struct FrameBands {
-  V2 low, mid, high;
+using F8 = float __attribute__((vector_size(32)));
+
+// A pair of doubles into the low lanes of a vector, the rest zero.
+[[gnu::always_inline]] inline void LoadPair(const V2& pair, V8& to) { to = V8{pair[0], pair[1]}; }
+// Lanes `lane` and `lane` + 1 of a vector of floats into their place.
+[[gnu::always_inline]] inline void PutPair(float* to, const F8& from, int lane) {
+  std::memcpy(to, reinterpret_cast<const float*>(&from) + lane, 2 * sizeof(float));
+}
+
+// The bands of the frames a tick finishes, as Bands computes them, in the even lanes: the
+// upper level's last sections and input five frames late in lanes 0 to 3 (left, right), the
+// lower level's in lanes 4 to 7. `last` is the last sections (low-pass of the lower edge in
+// the even lanes, of the upper edge in the odd ones), `delayed` the two inputs (left, left,
+// right, right for each level).
+struct TickBands {
+  V8 midHigh;  // mid L, mid R, high L, high R: the upper level's, then the lower level's
+  V8 lows;     // low L, low R: the upper level's, then the lower level's (and again)
 };
-[[gnu::always_inline]] inline void BandsOf(const V4& last, V2 delayed, FrameBands& b) {
-  b.high = delayed - V2{last[1], last[3]};
-  b.low = V2{last[0], last[2]};
-  b.mid = delayed - (b.high + b.low);
+[[gnu::always_inline]] inline void BandsOf(const V8& last, const V8& delayed, TickBands& b) {
+  const V8 high = delayed - __builtin_shuffle(last, I8{1, 0, 3, 2, 5, 4, 7, 6});
+  const V8 mid = delayed - (high + last);
+  b.midHigh = __builtin_shuffle(mid, high, I8{0, 2, 8, 10, 4, 6, 12, 14});
+  b.lows = __builtin_shuffle(last, I8{0, 2, 4, 6, 0, 2, 4, 6});
 }
 
 [[gnu::always_inline]] inline std::int32_t SkewedFrames(SplitterBank::Level& upper, SplitterBank::Level& lower,
@@ -231,28 +245,37 @@ struct FrameBands {
   for (int j = 0; j < kSections; ++j) Join(upper.stages[j], lower.stages[j], s[j]);
   // Each tick finishes a frame of each level, whose bands it takes while the sections'
   // chains are still running: the upper level's frame t − 5 and the lower level's t − 11.
-  FrameBands u{}, w{};
+  TickBands upperBands{}, lowerBands{};  // of the last frame each level finished
   auto tick = [&]<bool kMasked>(std::int32_t t) __attribute__((always_inline)) {
-    const V2 x = t < count ? upperIn[5 + t] : V2{};
-    // The lower level's input is the upper level's low band, six frames back: what the upper
-    // level's last low-pass sections hold now.
-    const V8 input{x[0], x[0], x[1], x[1], s[5][0], s[5][0], s[5][2], s[5][2]};
+    // The upper lanes take this frame's input, the lower ones the upper level's low band six
+    // frames back, which the upper level's last low-pass sections hold now.
+    V8 fresh{};
+    if (t < count) LoadPair(upperIn[5 + t], fresh);
+    const V8 input = __builtin_shuffle(fresh, s[5], I8{0, 0, 1, 1, 8, 8, 10, 10});
     Tick<kMasked>(s, k, input, t, count);
-    V4 upperLast, lowerLast;
-    Split(s[5], upperLast, lowerLast);
+
     const std::int32_t upperFrame = t - (kSections - 1);
-    if (!kMasked || (upperFrame >= 0 && upperFrame < count)) {
-      BandsOf(upperLast, upperIn[upperFrame], u);
-      lowerIn[5 + upperFrame] = u.low;
-      Put(&bands[3][2 * (first + upperFrame)], u.mid);
-      Put(&bands[4][2 * (first + upperFrame)], u.high);
-    }
     const std::int32_t lowerFrame = t - kFill;
-    if (!kMasked || (lowerFrame >= 0 && lowerFrame < count)) {
-      BandsOf(lowerLast, lowerIn[lowerFrame], w);
-      Put(&bands[0][2 * (first + lowerFrame)], w.low);
-      Put(&bands[1][2 * (first + lowerFrame)], w.mid);
-      Put(&bands[2][2 * (first + lowerFrame)], w.high);
+    const bool upperDone = !kMasked || (upperFrame >= 0 && upperFrame < count);
+    const bool lowerDone = !kMasked || (lowerFrame >= 0 && lowerFrame < count);
+    V8 upperDelayed{}, lowerDelayed{};
+    if (upperDone) LoadPair(upperIn[upperFrame], upperDelayed);
+    if (lowerDone) LoadPair(lowerIn[lowerFrame], lowerDelayed);
+    TickBands b;
+    BandsOf(s[5], __builtin_shuffle(upperDelayed, lowerDelayed, I8{0, 0, 1, 1, 8, 8, 9, 9}), b);
+    const F8 midHigh = __builtin_convertvector(b.midHigh, F8);
+    const F8 lows = __builtin_convertvector(b.lows, F8);
+    if (upperDone) {
+      upperBands = b;
+      std::memcpy(&lowerIn[5 + upperFrame], &b.lows, sizeof(V2));
+      PutPair(&bands[3][2 * (first + upperFrame)], midHigh, 0);
+      PutPair(&bands[4][2 * (first + upperFrame)], midHigh, 2);
+    }
+    if (lowerDone) {
+      lowerBands = b;
+      PutPair(&bands[0][2 * (first + lowerFrame)], lows, 2);
+      PutPair(&bands[1][2 * (first + lowerFrame)], midHigh, 4);
+      PutPair(&bands[2][2 * (first + lowerFrame)], midHigh, 6);
     }
   };
   std::int32_t t = 0;
@@ -262,8 +285,14 @@ struct FrameBands {
 #pragma GCC unroll 8
   for (int j = 0; j < kSections; ++j) Split(s[j], upper.stages[j], lower.stages[j]);
 
-  upper.low = u.low, upper.mid = u.mid, upper.high = u.high;
-  lower.low = w.low, lower.mid = w.mid, lower.high = w.high;
+  const V8& u = upperBands.midHigh;
+  const V8& w = lowerBands.midHigh;
+  upper.low = V2{upperBands.lows[0], upperBands.lows[1]};
+  upper.mid = V2{u[0], u[1]};
+  upper.high = V2{u[2], u[3]};
+  lower.low = V2{lowerBands.lows[2], lowerBands.lows[3]};
+  lower.mid = V2{w[4], w[5]};
+  lower.high = V2{w[6], w[7]};
   for (int i = 0; i < 5; ++i) {
     upper.delay[i] = upperIn[count + i];
     lower.delay[i] = lowerIn[count + i];
