@@ -47,9 +47,9 @@ namespace {
 
 // The bands as DriveBands drives them, then the mix, in loops without a branch that the
 // compiler runs on vectors of the copy's width.
-[[gnu::always_inline]] inline void DriveAndMixLoops(const float (*bands)[kChunkSamples],
-                                                   const float (*drives)[kChunkSamples],
-                                                   const float (*volumes)[kChunkSamples], float* out,
+[[gnu::always_inline]] inline void DriveAndMixLoops(const float* const* bands,
+                                                   const float* const* drives,
+                                                   const float* const* volumes, float* out,
                                                    std::int32_t samples) {
   float y[kBands][kChunkSamples];
   float scratch[2 * kChunkSamples];
@@ -67,19 +67,19 @@ namespace {
 }
 
 #if VT_VECTOR_COPIES
-VT_TARGET_AVX2 void DriveAndMixAvx2(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
-                                    const float (*volumes)[kChunkSamples], float* out, std::int32_t samples) {
+VT_TARGET_AVX2 void DriveAndMixAvx2(const float* const* bands, const float* const* drives,
+                                    const float* const* volumes, float* out, std::int32_t samples) {
   DriveAndMixLoops(bands, drives, volumes, out, samples);
 }
-VT_TARGET_AVX512 void DriveAndMixAvx512(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
-                                        const float (*volumes)[kChunkSamples], float* out, std::int32_t samples) {
+VT_TARGET_AVX512 void DriveAndMixAvx512(const float* const* bands, const float* const* drives,
+                                        const float* const* volumes, float* out, std::int32_t samples) {
   DriveAndMixLoops(bands, drives, volumes, out, samples);
 }
 #endif
 }  // namespace
 
-void DriveAndMix(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
-                 const float (*volumes)[kChunkSamples], float* out, std::int32_t samples, VectorIsa copy) {
+void DriveAndMix(const float* const* bands, const float* const* drives,
+                 const float* const* volumes, float* out, std::int32_t samples, VectorIsa copy) {
 #if VT_VECTOR_COPIES
   if (copy == VectorIsa::kAvx512) return DriveAndMixAvx512(bands, drives, volumes, out, samples);
   if (copy == VectorIsa::kAvx2) return DriveAndMixAvx2(bands, drives, volumes, out, samples);

@@ -25,10 +25,11 @@ float DriveBand(float b, float d);
 // 2 × count floats.
 void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch);
 
-// A chunk's `samples` band values driven as DriveBands drives them and mixed, band 3, 5, 4,
-// 2, 1 in this order, each times its volume, summed in double and rounded once into
-// out[i]; in one pass, on the vector copy `copy`.
-void DriveAndMix(const float (*bands)[kChunkSamples], const float (*drives)[kChunkSamples],
-                 const float (*volumes)[kChunkSamples], float* out, std::int32_t samples, VectorIsa copy);
+// A chunk's `samples` band values bands[n][i] driven as DriveBands drives them with
+// drives[n][i] and mixed, band 3, 5, 4, 2, 1 in this order, each times its volume
+// volumes[n][i], summed in double and rounded once into out[i]; in one pass, on the vector
+// copy `copy`.
+void DriveAndMix(const float* const* bands, const float* const* drives,
+                 const float* const* volumes, float* out, std::int32_t samples, VectorIsa copy);
 
 }  // namespace multiband

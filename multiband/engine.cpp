@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "multiband/band_drive.h"
 #include "multiband/params.h"
@@ -14,21 +15,26 @@ using multiband::kBands;
 // each call's first frame; it is also the block in which the bands are driven and mixed.
 using multiband::kChunkFrames;
 using multiband::kChunkSamples;
+// The splitters run a span of chunks at once, each chunk with its coefficients: their vector
+// copies fill and drain once a span.
+constexpr std::int32_t kSpanFrames = SplitterBank::kMaxFrames;
+static_assert(SplitterBank::kCoefficientFrames == kChunkFrames);
 
-// One chunk's samples, band by band, and what every sample of it is driven and mixed with.
-struct Chunk {
-  float bands[kBands][kChunkSamples];
+constexpr std::int32_t kSpanSamples = SplitterBank::kBandStride;
+
+// A span's band values and what every sample is driven and mixed with; one chunk's driven
+// values at a time.
+struct Span {
+  float bands[kBands][kSpanSamples];
+  float drives[kBands][kSpanSamples];
+  float volumes[kBands][kSpanSamples];
   float driven[kBands][kChunkSamples];
-  float drives[kBands][kChunkSamples];
-  float volumes[kBands][kChunkSamples];
   float scratch[2 * kChunkSamples];
 };
 
 // The mix, in its order: band 3, 5, 4, 2, 1. Each product of two floats is exact in double;
 // the sum is taken in double and rounded once.
-void Mix(const Chunk& chunk, float* out, std::int32_t samples) {
-  const auto& y = chunk.driven;
-  const auto& g = chunk.volumes;
+void Mix(const float (*y)[kChunkSamples], const float* const* g, float* out, std::int32_t samples) {
   for (std::int32_t i = 0; i < samples; ++i) {
     const double sum = double{y[2][i]} * g[2][i] + double{y[4][i]} * g[4][i] + double{y[3][i]} * g[3][i] +
                        double{y[1][i]} * g[1][i] + double{y[0][i]} * g[0][i];
@@ -82,24 +88,63 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   for (int band = 0; band < kBands; ++band) ramping |= volumes[band].Ramping() || drives[band].Ramping();
 
   const auto fs = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
-  Chunk chunk;
+  Span span;
   SplitterBank bank(isa_);
   bank.Load(splitters_);
-  for (std::int32_t first = 0; first < stretch.frames; first += kChunkFrames) {
-    const std::int32_t frames = std::min(kChunkFrames, stretch.frames - first);
-    const std::int32_t samples = 2 * frames;
-    // Left crossovers move by Shift × Drift, right ones by Shift / Drift.
-    const double factor[2] = {double{shift.value} * drift.value, double{shift.value} / drift.value};
-    for (int channel = 0; channel < 2; ++channel) {
-      splitters_[2 * channel].SetEdges(cutoffs[2], cutoffs[3], factor[channel], fs);
-      splitters_[2 * channel + 1].SetEdges(cutoffs[0], cutoffs[1], factor[channel], fs);
+  for (std::int32_t start = 0; start < stretch.frames; start += kSpanFrames) {
+    const std::int32_t length = std::min(kSpanFrames, stretch.frames - start);
+    // Drives and volumes for every sample, and Shift and Drift at each chunk's first frame.
+    // Held values fill one chunk once per call, which every chunk then reads.
+    float chunkShift[SplitterBank::kChunks], chunkDrift[SplitterBank::kChunks];
+    for (std::int32_t chunk = 0; chunk < SplitterBank::kChunks; ++chunk) {
+      chunkShift[chunk] = shift.value;
+      chunkDrift[chunk] = drift.value;
     }
-    bank.LoadCoefficients(splitters_);
+    if (ramping || start == 0) {
+      const std::int32_t filled = ramping ? length : std::min(length, kChunkFrames);
+      for (std::int32_t frame = 0; frame < filled; ++frame) {
+        if (frame % kChunkFrames == 0) {
+          chunkShift[frame / kChunkFrames] = shift.value;
+          chunkDrift[frame / kChunkFrames] = drift.value;
+        }
+        for (int band = 0; band < kBands; ++band) {
+          // A drive below 0 (set beyond the range) would grow without bound towards -inf:
+          // it drives as 0 does.
+          const float drive = drives[band].value > 0.0f ? drives[band].value : 0.0f;
+          span.drives[band][2 * frame] = span.drives[band][2 * frame + 1] = drive;
+          span.volumes[band][2 * frame] = span.volumes[band][2 * frame + 1] = volumes[band].value;
+        }
+        if (ramping) {
+          shift.Advance();
+          drift.Advance();
+          for (int band = 0; band < kBands; ++band) {
+            volumes[band].Advance();
+            drives[band].Advance();
+          }
+        }
+      }
+    }
 
-    // Every sample of the chunk is read here, before the mix writes any: in place is safe.
-    const float* from = stretch.in + 2 * static_cast<std::size_t>(first);
-    for (std::int32_t frame = 0; frame < frames;) {
-      frame = bank.Run(from, frame, frames, chunk.bands);
+    // Each chunk's coefficients from its Shift and Drift; the same factor gives the same ones.
+    double lastFactor[2] = {};
+    for (std::int32_t chunk = 0; chunk * kChunkFrames < length; ++chunk) {
+      // Left crossovers move by Shift × Drift, right ones by Shift / Drift.
+      const double factor[2] = {double{chunkShift[chunk]} * chunkDrift[chunk],
+                                double{chunkShift[chunk]} / chunkDrift[chunk]};
+      if (chunk == 0 || std::memcmp(factor, lastFactor, sizeof factor) != 0) {
+        for (int channel = 0; channel < 2; ++channel) {
+          splitters_[2 * channel].SetEdges(cutoffs[2], cutoffs[3], factor[channel], fs);
+          splitters_[2 * channel + 1].SetEdges(cutoffs[0], cutoffs[1], factor[channel], fs);
+        }
+        std::memcpy(lastFactor, factor, sizeof factor);
+      }
+      bank.LoadCoefficients(chunk, splitters_);
+    }
+
+    // Every sample of the span is read here, before the mix writes any: in place is safe.
+    const float* from = stretch.in + 2 * static_cast<std::size_t>(start);
+    for (std::int32_t frame = 0; frame < length;) {
+      frame = bank.Run(from, frame, length, span.bands);
       // The bank stops after a frame with a non-finite sample.
       if (!std::isfinite(from[2 * frame - 2]) || !std::isfinite(from[2 * frame - 1])) {
         // A non-finite sample came out as computed, but its channel restarts from rest
@@ -114,35 +159,26 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
         bank.Load(splitters_);
       }
     }
-    // Drives and volumes for every sample; held values need filling only once per call.
-    if (ramping || first == 0) {
-      for (std::int32_t frame = 0; frame < frames; ++frame) {
-        for (int band = 0; band < kBands; ++band) {
-          // A drive below 0 (set beyond the range) would grow without bound towards -inf:
-          // it drives as 0 does.
-          const float drive = drives[band].value > 0.0f ? drives[band].value : 0.0f;
-          chunk.drives[band][2 * frame] = chunk.drives[band][2 * frame + 1] = drive;
-          chunk.volumes[band][2 * frame] = chunk.volumes[band][2 * frame + 1] = volumes[band].value;
-        }
-        if (ramping) {
-          shift.Advance();
-          drift.Advance();
-          for (int band = 0; band < kBands; ++band) {
-            volumes[band].Advance();
-            drives[band].Advance();
-          }
-        }
-      }
-    }
 
-    float* out = stretch.out + 2 * static_cast<std::size_t>(first);
-    if (isa_ == VectorIsa::kPortable) {
+    for (std::int32_t first = 0; first < length; first += kChunkFrames) {
+      const std::int32_t samples = 2 * std::min(kChunkFrames, length - first);
+      const std::size_t offset = 2 * static_cast<std::size_t>(first);
+      const std::size_t valuesOffset = ramping ? offset : 0;
+      const float *bands[kBands], *driveValues[kBands], *volumeValues[kBands];
       for (int band = 0; band < kBands; ++band) {
-        multiband::DriveBands(chunk.bands[band], chunk.drives[band], chunk.driven[band], samples, chunk.scratch);
+        bands[band] = span.bands[band] + offset;
+        driveValues[band] = span.drives[band] + valuesOffset;
+        volumeValues[band] = span.volumes[band] + valuesOffset;
       }
-      Mix(chunk, out, samples);
-    } else {
-      multiband::DriveAndMix(chunk.bands, chunk.drives, chunk.volumes, out, samples, isa_);
+      float* out = stretch.out + 2 * static_cast<std::size_t>(start + first);
+      if (isa_ == VectorIsa::kPortable) {
+        for (int band = 0; band < kBands; ++band) {
+          multiband::DriveBands(bands[band], driveValues[band], span.driven[band], samples, span.scratch);
+        }
+        Mix(span.driven, volumeValues, out, samples);
+      } else {
+        multiband::DriveAndMix(bands, driveValues, volumeValues, out, samples, isa_);
+      }
     }
   }
   bank.Store(splitters_);

@@ -1,5 +1,6 @@
 #include "multiband/splitter_bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,6 @@ using F2 = float __attribute__((vector_size(8)));
 }  // namespace
 
 void SplitterBank::Load(const BandSplitter (&s)[4]) {
-  LoadCoefficients(s);
   Level* levels[2] = {&upper_, &lower_};
   for (int level = 0; level < 2; ++level) {
     const BandSplitter& left = s[level];
@@ -33,10 +33,10 @@ void SplitterBank::Load(const BandSplitter (&s)[4]) {
   }
 }
 
-void SplitterBank::LoadCoefficients(const BandSplitter (&s)[4]) {
+void SplitterBank::LoadCoefficients(std::int32_t chunk, const BandSplitter (&s)[4]) {
   // A level's lanes: left low-pass, left high, right low, right high.
-  upper_.k = V4{s[0].kLow, s[0].kHigh, s[2].kLow, s[2].kHigh};
-  lower_.k = V4{s[1].kLow, s[1].kHigh, s[3].kLow, s[3].kHigh};
+  k_.upper[chunk] = V4{s[0].kLow, s[0].kHigh, s[2].kLow, s[2].kHigh};
+  k_.lower[chunk] = V4{s[1].kLow, s[1].kHigh, s[3].kLow, s[3].kHigh};
 }
 
 void SplitterBank::Store(BandSplitter (&s)[4]) const {
@@ -78,12 +78,12 @@ namespace {
   l.next = l.next == 4 ? 0 : l.next + 1;
 }
 
-// One frame of a level, both channels.
-[[gnu::always_inline]] inline void Step(SplitterBank::Level& l, V2 x) {
+// One frame of a level, both channels, with coefficients k.
+[[gnu::always_inline]] inline void Step(SplitterBank::Level& l, const V4& k, V2 x) {
   // Each channel's input feeds both of its low-passes.
   const V4 in = V4{x[0], x[0], x[1], x[1]};
-  l.stages[0] = l.stages[0] + l.k * (in - l.stages[0]) + kOffset;
-  for (int j = 1; j < 6; ++j) l.stages[j] = l.stages[j] + l.k * (l.stages[j - 1] - l.stages[j]);
+  l.stages[0] = l.stages[0] + k * (in - l.stages[0]) + kOffset;
+  for (int j = 1; j < 6; ++j) l.stages[j] = l.stages[j] + k * (l.stages[j - 1] - l.stages[j]);
   Bands(l, V2{l.stages[5][0], l.stages[5][2]}, V2{l.stages[5][1], l.stages[5][3]}, x);
 }
 
@@ -92,12 +92,12 @@ namespace {
   const F2 rounded = __builtin_convertvector(values, F2);
   std::memcpy(to, &rounded, sizeof rounded);
 }
-[[gnu::always_inline]] inline void PutUpperBands(float (*bands)[128], std::int32_t frame,
+[[gnu::always_inline]] inline void PutUpperBands(float (*bands)[SplitterBank::kBandStride], std::int32_t frame,
                                                  const SplitterBank::Level& upper) {
   Put(&bands[3][2 * frame], upper.mid);
   Put(&bands[4][2 * frame], upper.high);
 }
-[[gnu::always_inline]] inline void PutLowerBands(float (*bands)[128], std::int32_t frame,
+[[gnu::always_inline]] inline void PutLowerBands(float (*bands)[SplitterBank::kBandStride], std::int32_t frame,
                                                  const SplitterBank::Level& lower) {
   Put(&bands[0][2 * frame], lower.low);
   Put(&bands[1][2 * frame], lower.mid);
@@ -109,11 +109,13 @@ namespace {
 
 // Frame by frame, the upper level then the lower one.
 [[gnu::always_inline]] inline std::int32_t Frames(SplitterBank::Level& upper, SplitterBank::Level& lower,
-                                                 const float* in, std::int32_t first, std::int32_t end,
-                                                 float (*bands)[128]) {
+                                                 const SplitterBank::Coefficients& k, const float* in,
+                                                 std::int32_t first, std::int32_t end,
+                                                 float (*bands)[SplitterBank::kBandStride]) {
   for (std::int32_t frame = first; frame < end; ++frame) {
-    Step(upper, V2{in[2 * frame], in[2 * frame + 1]});
-    Step(lower, upper.low);
+    const std::int32_t chunk = frame / SplitterBank::kCoefficientFrames;
+    Step(upper, k.upper[chunk], V2{in[2 * frame], in[2 * frame + 1]});
+    Step(lower, k.lower[chunk], upper.low);
     PutLowerBands(bands, frame, lower);
     PutUpperBands(bands, frame, upper);
     if (!Finite(in, frame)) return frame + 1;
@@ -131,8 +133,7 @@ namespace {
 using V8 = double __attribute__((vector_size(64)));
 using I8 = std::int64_t __attribute__((vector_size(64)));
 
-// Bands and rings hold one chunk at most.
-constexpr std::int32_t kMaxFrames = 64;
+constexpr std::int32_t kMaxFrames = SplitterBank::kMaxFrames;
 constexpr std::int32_t kSections = 6;
 constexpr std::int32_t kLowerLag = kSections;
 // Ticks until every lane steps: the lower level's last section reaches the call's first frame.
@@ -171,10 +172,10 @@ constexpr I8 kLaneMasks[4] = {
 }
 
 // One tick: every section of both levels, in place from the last section down so that each
-// reads its predecessor as the last tick left it. Masked ticks step only the lanes whose
-// frame lies in [0, count).
+// reads its predecessor as the last tick left it. Steady ticks step every lane with k[0];
+// masked ticks step only the lanes whose frame lies in [0, count), section j with k[j].
 template <bool kMasked>
-[[gnu::always_inline]] inline void Tick(V8 (&s)[kSections], const V8& k, const V8& input, std::int32_t tick,
+[[gnu::always_inline]] inline void Tick(V8 (&s)[kSections], const V8* k, const V8& input, std::int32_t tick,
                                         std::int32_t count) {
   auto step = [&](int j, const V8& stepped) {
     if constexpr (kMasked) {
@@ -188,8 +189,8 @@ template <bool kMasked>
   };
   // Unrolled, so that the sections live in registers.
 #pragma GCC unroll 8
-  for (int j = kSections - 1; j > 0; --j) step(j, s[j] + k * (s[j - 1] - s[j]));
-  step(0, s[0] + k * (input - s[0]) + kOffset);
+  for (int j = kSections - 1; j > 0; --j) step(j, s[j] + k[kMasked ? j : 0] * (s[j - 1] - s[j]));
+  step(0, s[0] + k[0] * (input - s[0]) + kOffset);
 }
 
 using F8 = float __attribute__((vector_size(32)));
@@ -218,8 +219,9 @@ struct TickBands {
 }
 
 [[gnu::always_inline]] inline std::int32_t SkewedFrames(SplitterBank::Level& upper, SplitterBank::Level& lower,
+                                                       const SplitterBank::Coefficients& coefficients,
                                                        const float* in, std::int32_t first, std::int32_t end,
-                                                       float (*bands)[128]) {
+                                                       float (*bands)[SplitterBank::kBandStride]) {
   // The frames to run: through the first non-finite one.
   std::int32_t stop = end;
   if (!AllFinite(in + 2 * first, 2 * (end - first))) {
@@ -238,21 +240,41 @@ struct TickBands {
   }
   for (std::int32_t f = 0; f < count; ++f) upperIn[5 + f] = V2{in[2 * (first + f)], in[2 * (first + f) + 1]};
 
-  V8 k;
-  Join(upper.k, lower.k, k);
+  constexpr std::int32_t kChunkFrames = SplitterBank::kCoefficientFrames;
+  V8 k[SplitterBank::kChunks];
+  // Chunks whose coefficients equal the chunk's before them join its run: a run's first
+  // chunk, and the frame where the run ends.
+  std::int32_t runOf[SplitterBank::kChunks], runEnd[SplitterBank::kChunks];
+  for (std::int32_t chunk = 0; chunk < SplitterBank::kChunks; ++chunk) {
+    Join(coefficients.upper[chunk], coefficients.lower[chunk], k[chunk]);
+    const bool same = chunk > 0 && std::memcmp(&k[chunk], &k[chunk - 1], sizeof(V8)) == 0;
+    runOf[chunk] = same ? runOf[chunk - 1] : chunk;
+  }
+  for (std::int32_t chunk = SplitterBank::kChunks - 1; chunk >= 0; --chunk) {
+    const bool last = chunk + 1 == SplitterBank::kChunks || runOf[chunk + 1] != runOf[chunk];
+    runEnd[chunk] = last ? (chunk + 1) * kChunkFrames : runEnd[chunk + 1];
+  }
+  // A section's coefficients in a masked tick: each level's from the chunk of the frame it
+  // steps (any chunk of the run where the lane rests).
+  auto sectionK = [&](std::int32_t t, int j, V8& to) __attribute__((always_inline)) {
+    const std::int32_t upperFrame = std::clamp(first + t - j, first, first + count - 1);
+    const std::int32_t lowerFrame = std::clamp(first + t - j - kLowerLag, first, first + count - 1);
+    to = __builtin_shuffle(k[upperFrame / kChunkFrames], k[lowerFrame / kChunkFrames],
+                           I8{0, 1, 2, 3, 12, 13, 14, 15});
+  };
   V8 s[kSections];
 #pragma GCC unroll 8
   for (int j = 0; j < kSections; ++j) Join(upper.stages[j], lower.stages[j], s[j]);
   // Each tick finishes a frame of each level, whose bands it takes while the sections'
   // chains are still running: the upper level's frame t − 5 and the lower level's t − 11.
   TickBands upperBands{}, lowerBands{};  // of the last frame each level finished
-  auto tick = [&]<bool kMasked>(std::int32_t t) __attribute__((always_inline)) {
+  auto tick = [&]<bool kMasked>(std::int32_t t, const V8* ks) __attribute__((always_inline)) {
     // The upper lanes take this frame's input, the lower ones the upper level's low band six
     // frames back, which the upper level's last low-pass sections hold now.
     V8 fresh{};
     if (t < count) LoadPair(upperIn[5 + t], fresh);
     const V8 input = __builtin_shuffle(fresh, s[5], I8{0, 0, 1, 1, 8, 8, 10, 10});
-    Tick<kMasked>(s, k, input, t, count);
+    Tick<kMasked>(s, ks, input, t, count);
 
     const std::int32_t upperFrame = t - (kSections - 1);
     const std::int32_t lowerFrame = t - kFill;
@@ -278,10 +300,20 @@ struct TickBands {
       PutPair(&bands[2][2 * (first + lowerFrame)], midHigh, 6);
     }
   };
-  std::int32_t t = 0;
-  for (; t < kFill; ++t) tick.template operator()<true>(t);
-  for (; t < count; ++t) tick.template operator()<false>(t);
-  for (; t < count + kFill; ++t) tick.template operator()<true>(t);
+  for (std::int32_t t = 0; t < count + kFill;) {
+    // Steady ticks while every lane steps a frame of one run of coefficients.
+    const std::int32_t chunk = (first + t) / kChunkFrames;
+    if (t >= kFill && t < count && runOf[(first + t - kFill) / kChunkFrames] == runOf[chunk]) {
+      const std::int32_t until = std::min(count, runEnd[chunk] - first);
+      for (; t < until; ++t) tick.template operator()<false>(t, &k[chunk]);
+      continue;
+    }
+    V8 sectionKs[kSections];
+#pragma GCC unroll 8
+    for (int j = 0; j < kSections; ++j) sectionK(t, j, sectionKs[j]);
+    tick.template operator()<true>(t, sectionKs);
+    ++t;
+  }
 #pragma GCC unroll 8
   for (int j = 0; j < kSections; ++j) Split(s[j], upper.stages[j], lower.stages[j]);
 
@@ -302,31 +334,34 @@ struct TickBands {
 }
 #endif
 
-std::int32_t FramesPortable(SplitterBank::Level& upper, SplitterBank::Level& lower, const float* in,
-                            std::int32_t first, std::int32_t end, float (*bands)[128]) {
-  return Frames(upper, lower, in, first, end, bands);
+std::int32_t FramesPortable(SplitterBank::Level& upper, SplitterBank::Level& lower,
+                            const SplitterBank::Coefficients& k, const float* in, std::int32_t first,
+                            std::int32_t end, float (*bands)[SplitterBank::kBandStride]) {
+  return Frames(upper, lower, k, in, first, end, bands);
 }
 
 #if VT_VECTOR_COPIES
 // AVX2 steps the eight lanes of a tick in pairs of instructions.
-VT_TARGET_AVX2 std::int32_t FramesAvx2(SplitterBank::Level& upper, SplitterBank::Level& lower, const float* in,
-                                       std::int32_t first, std::int32_t end, float (*bands)[128]) {
-  return SkewedFrames(upper, lower, in, first, end, bands);
+VT_TARGET_AVX2 std::int32_t FramesAvx2(SplitterBank::Level& upper, SplitterBank::Level& lower,
+                                       const SplitterBank::Coefficients& k, const float* in, std::int32_t first,
+                                       std::int32_t end, float (*bands)[SplitterBank::kBandStride]) {
+  return SkewedFrames(upper, lower, k, in, first, end, bands);
 }
 
 // AVX-512 steps them in one.
 VT_TARGET_AVX512 std::int32_t FramesAvx512(SplitterBank::Level& upper, SplitterBank::Level& lower,
-                                           const float* in, std::int32_t first, std::int32_t end,
-                                           float (*bands)[128]) {
-  return SkewedFrames(upper, lower, in, first, end, bands);
+                                           const SplitterBank::Coefficients& k, const float* in,
+                                           std::int32_t first, std::int32_t end,
+                                           float (*bands)[SplitterBank::kBandStride]) {
+  return SkewedFrames(upper, lower, k, in, first, end, bands);
 }
 #endif
 }  // namespace
 
-std::int32_t SplitterBank::Run(const float* in, std::int32_t first, std::int32_t end, float (*bands)[128]) {
+std::int32_t SplitterBank::Run(const float* in, std::int32_t first, std::int32_t end, float (*bands)[kBandStride]) {
 #if VT_VECTOR_COPIES
-  if (isa_ == VectorIsa::kAvx512) return FramesAvx512(upper_, lower_, in, first, end, bands);
-  if (isa_ == VectorIsa::kAvx2) return FramesAvx2(upper_, lower_, in, first, end, bands);
+  if (isa_ == VectorIsa::kAvx512) return FramesAvx512(upper_, lower_, k_, in, first, end, bands);
+  if (isa_ == VectorIsa::kAvx2) return FramesAvx2(upper_, lower_, k_, in, first, end, bands);
 #endif
-  return FramesPortable(upper_, lower_, in, first, end, bands);
+  return FramesPortable(upper_, lower_, k_, in, first, end, bands);
 }

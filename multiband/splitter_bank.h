@@ -20,26 +20,41 @@ class SplitterBank {
   using V4 = double __attribute__((vector_size(32)));  // left low, left high, right low, right high
   using V2 = double __attribute__((vector_size(16)));  // left, right
 
-  // The splitters in the effect's order: left upper, left lower, right upper, right lower.
+  // The most frames one Run takes, and the stride of its bands.
+  static constexpr std::int32_t kMaxFrames = 256;
+  static constexpr std::int32_t kBandStride = 2 * kMaxFrames;
+  // The coefficients may change every kCoefficientFrames frames: chunk c of a run's frames
+  // is [c·kCoefficientFrames, (c + 1)·kCoefficientFrames), counted from frame 0 of `in`.
+  static constexpr std::int32_t kCoefficientFrames = 64;
+  static constexpr std::int32_t kChunks = kMaxFrames / kCoefficientFrames;
+
+  // The splitters' states (not their coefficients), in the effect's order: left upper, left
+  // lower, right upper, right lower.
   void Load(const BandSplitter (&splitters)[4]);
   void Store(BandSplitter (&splitters)[4]) const;
-  // After the records' coefficients changed.
-  void LoadCoefficients(const BandSplitter (&splitters)[4]);
+  // The records' coefficients, for the frames of chunk `chunk`.
+  void LoadCoefficients(std::int32_t chunk, const BandSplitter (&splitters)[4]);
 
-  // Runs frames [first, end) of the interleaved stereo `in` and writes each frame's five band
-  // values, rounded to float, to bands[n][2·frame + channel]. Stops after a frame with a
-  // non-finite sample and returns the frame after the last one it ran.
-  std::int32_t Run(const float* in, std::int32_t first, std::int32_t end, float (*bands)[128]);
+  // Runs frames [first, end) of the interleaved stereo `in` (end at most kMaxFrames, every
+  // chunk's coefficients loaded) and writes each frame's five band values, rounded to float,
+  // to bands[n][2·frame + channel]. Stops after a frame with a non-finite sample and
+  // returns the frame after the last one it ran.
+  std::int32_t Run(const float* in, std::int32_t first, std::int32_t end, float (*bands)[kBandStride]);
 
   // One of the two levels: the upper splitters of both channels, or the lower ones.
   struct Level {
-    V4 k;
     V4 stages[6];
     V2 delay[5];  // a ring: the oldest input at `next`
     int next;
     V2 low, mid, high;
   };
+  // Each chunk's coefficients, a level's lanes as its stages'.
+  struct Coefficients {
+    V4 upper[kChunks], lower[kChunks];
+  };
+
  private:
   VectorIsa isa_;
   Level upper_, lower_;
+  Coefficients k_{};
 };

@@ -112,8 +112,9 @@ TEST_F(BandDrive, SplitterBandsSumToTheInputFiveFramesLate) {
   for (BandSplitter& splitter : splitters) splitter.SetEdges(300, 3000, 1.0, kRate);
   SplitterBank bank;
   bank.Load(splitters);
+  bank.LoadCoefficients(0, splitters);
   const std::vector<float> input = Noise(500, 3);
-  float bands[5][128];
+  float bands[5][SplitterBank::kBandStride];
   for (std::int32_t i = 0; i < 500; ++i) {
     bank.Run(input.data() + 2 * i, 0, 1, bands);
     bank.Store(splitters);
