@@ -4,14 +4,17 @@ double DecayExp(double q) { return Decay(q).Value(); }
 
 double DecayComplement(double q) { return Decay(q).Complement(); }
 
-// Copies for processors with AVX2 and AVX-512 run on vectors two and four times as wide;
-// the arithmetic, and so every result, is the same (no fused multiply-add: contraction is
-// off throughout). clang 14 gives the copies' dispatcher a name that callers in other files
-// do not link against, so its builds (the fuzzing build) keep the one portable copy.
+// Copies for processors with AVX2 and AVX-512 (with FMA) run on vectors two and four times
+// as wide, and fuse multiplies with adds (this file alone is built with contraction on). A
+// fused step rounds once where the plain one rounds twice, so the exponential keeps its
+// stated accuracy; the two ends may move by a rounding, but every float the callers take
+// from them is the exact one either way, and the portable copy stays as it is. clang 14
+// gives the copies' dispatcher a name that callers in other files do not link against, so
+// its builds (the fuzzing build) keep the one portable copy.
 #if defined(__clang__) && __clang_major__ < 15
 #define VT_VECTOR_CLONES
 #else
-#define VT_VECTOR_CLONES [[gnu::target_clones("avx512f", "avx2", "default")]]
+#define VT_VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 #endif
 VT_VECTOR_CLONES void SaturationEstimates(const float* x, std::int32_t count, const float* k, const float* a,
                                           float* low, float* high) {
