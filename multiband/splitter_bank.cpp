@@ -172,9 +172,10 @@ constexpr I8 kLaneMasks[4] = {
 }
 
 // One tick: every section of both levels, in place from the last section down so that each
-// reads its predecessor as the last tick left it. Steady ticks step every lane with k[0];
-// masked ticks step only the lanes whose frame lies in [0, count), section j with k[j].
-template <bool kMasked>
+// reads its predecessor as the last tick left it. Masked ticks step only the lanes whose
+// frame lies in [0, count). Section j steps with k[j], or with k[0] where every section
+// has the same coefficients.
+template <bool kMasked, bool kSectionK>
 [[gnu::always_inline]] inline void Tick(V8 (&s)[kSections], const V8* k, const V8& input, std::int32_t tick,
                                         std::int32_t count) {
   auto step = [&](int j, const V8& stepped) {
@@ -189,7 +190,7 @@ template <bool kMasked>
   };
   // Unrolled, so that the sections live in registers.
 #pragma GCC unroll 8
-  for (int j = kSections - 1; j > 0; --j) step(j, s[j] + k[kMasked ? j : 0] * (s[j - 1] - s[j]));
+  for (int j = kSections - 1; j > 0; --j) step(j, s[j] + k[kSectionK ? j : 0] * (s[j - 1] - s[j]));
   step(0, s[0] + k[0] * (input - s[0]) + kOffset);
 }
 
@@ -268,13 +269,13 @@ struct TickBands {
   // Each tick finishes a frame of each level, whose bands it takes while the sections'
   // chains are still running: the upper level's frame t − 5 and the lower level's t − 11.
   TickBands upperBands{}, lowerBands{};  // of the last frame each level finished
-  auto tick = [&]<bool kMasked>(std::int32_t t, const V8* ks) __attribute__((always_inline)) {
+  auto tick = [&]<bool kMasked, bool kSectionK>(std::int32_t t, const V8* ks) __attribute__((always_inline)) {
     // The upper lanes take this frame's input, the lower ones the upper level's low band six
     // frames back, which the upper level's last low-pass sections hold now.
     V8 fresh{};
     if (t < count) LoadPair(upperIn[5 + t], fresh);
     const V8 input = __builtin_shuffle(fresh, s[5], I8{0, 0, 1, 1, 8, 8, 10, 10});
-    Tick<kMasked>(s, ks, input, t, count);
+    Tick<kMasked, kSectionK>(s, ks, input, t, count);
 
     const std::int32_t upperFrame = t - (kSections - 1);
     const std::int32_t lowerFrame = t - kFill;
@@ -301,17 +302,32 @@ struct TickBands {
     }
   };
   for (std::int32_t t = 0; t < count + kFill;) {
-    // Steady ticks while every lane steps a frame of one run of coefficients.
     const std::int32_t chunk = (first + t) / kChunkFrames;
-    if (t >= kFill && t < count && runOf[(first + t - kFill) / kChunkFrames] == runOf[chunk]) {
-      const std::int32_t until = std::min(count, runEnd[chunk] - first);
-      for (; t < until; ++t) tick.template operator()<false>(t, &k[chunk]);
+    if (t >= kFill && t < count) {
+      // Steady ticks while every lane steps a frame of one run of coefficients.
+      if (runOf[(first + t - kFill) / kChunkFrames] == runOf[chunk]) {
+        const std::int32_t until = std::min(count, runEnd[chunk] - first);
+        for (; t < until; ++t) tick.template operator()<false, false>(t, &k[chunk]);
+        continue;
+      }
+      // Every lane steps, across the start of this chunk: a section's level takes the new
+      // coefficients once its frame reaches the chunk, d frames after its first frame.
+      const std::int32_t start = chunk * kChunkFrames;
+      for (; t < count && first + t - start < kFill; ++t) {
+        const std::int32_t d = first + t - start;
+        V8 sectionKs[kSections];
+#pragma GCC unroll 8
+        for (int j = 0; j < kSections; ++j) {
+          sectionKs[j] = kLaneMasks[int{j <= d} | int{j + kLowerLag <= d} << 1] ? k[chunk] : k[chunk - 1];
+        }
+        tick.template operator()<false, true>(t, sectionKs);
+      }
       continue;
     }
     V8 sectionKs[kSections];
 #pragma GCC unroll 8
     for (int j = 0; j < kSections; ++j) sectionK(t, j, sectionKs[j]);
-    tick.template operator()<true>(t, sectionKs);
+    tick.template operator()<true, true>(t, sectionKs);
     ++t;
   }
 #pragma GCC unroll 8
