@@ -6,6 +6,7 @@
 
 #include "multiband/band_drive.h"
 #include "multiband/params.h"
+#include "multiband/running_values.h"
 #include "multiband/splitter_bank.h"
 
 namespace {
@@ -88,6 +89,13 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   for (int band = 0; band < kBands; ++band) ramping |= volumes[band].Ramping() || drives[band].Ramping();
 
   const auto fs = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
+  multiband::RunningValues running;
+  running.Set(multiband::RunningValues::kShift, shift);
+  running.Set(multiband::RunningValues::kDrift, drift);
+  for (int band = 0; band < kBands; ++band) {
+    running.Set(multiband::RunningValues::kDrive + band, drives[band]);
+    running.Set(multiband::RunningValues::kVolume + band, volumes[band]);
+  }
   Span span;
   SplitterBank bank(isa_);
   bank.Load(splitters_);
@@ -96,32 +104,14 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     // Drives and volumes for every sample, and Shift and Drift at each chunk's first frame.
     // Held values fill one chunk once per call, which every chunk then reads.
     float chunkShift[SplitterBank::kChunks], chunkDrift[SplitterBank::kChunks];
-    for (std::int32_t chunk = 0; chunk < SplitterBank::kChunks; ++chunk) {
-      chunkShift[chunk] = shift.value;
-      chunkDrift[chunk] = drift.value;
-    }
     if (ramping || start == 0) {
       const std::int32_t filled = ramping ? length : std::min(length, kChunkFrames);
-      for (std::int32_t frame = 0; frame < filled; ++frame) {
-        if (frame % kChunkFrames == 0) {
-          chunkShift[frame / kChunkFrames] = shift.value;
-          chunkDrift[frame / kChunkFrames] = drift.value;
-        }
-        for (int band = 0; band < kBands; ++band) {
-          // A drive below 0 (set beyond the range) would grow without bound towards -inf:
-          // it drives as 0 does.
-          const float drive = drives[band].value > 0.0f ? drives[band].value : 0.0f;
-          span.drives[band][2 * frame] = span.drives[band][2 * frame + 1] = drive;
-          span.volumes[band][2 * frame] = span.volumes[band][2 * frame + 1] = volumes[band].value;
-        }
-        if (ramping) {
-          shift.Advance();
-          drift.Advance();
-          for (int band = 0; band < kBands; ++band) {
-            volumes[band].Advance();
-            drives[band].Advance();
-          }
-        }
+      multiband::FillRunning(running, filled, ramping, span.drives, span.volumes, chunkShift, chunkDrift, isa_);
+    }
+    if (!ramping) {
+      for (std::int32_t chunk = 0; chunk < SplitterBank::kChunks; ++chunk) {
+        chunkShift[chunk] = shift.value;
+        chunkDrift[chunk] = drift.value;
       }
     }
 

@@ -9,6 +9,8 @@
 
 #if VT_VECTOR_COPIES
 #include <immintrin.h>
+
+#include "framework/vector_widen.h"
 #endif
 
 namespace tapedelay {
@@ -38,10 +40,8 @@ using V4l = std::int64_t __attribute__((vector_size(32)));
 // kernel on pairs of 256-bit halves ran half again as slow.
 VT_BEGIN_AVX512
 namespace windows_avx512 {
-// One instruction each way (GCC 12 would widen in two halves); the zero-masked forms, as
-// the plain ones trip GCC 12's uninitialised-value warning, with every lane selected.
-[[gnu::always_inline]] inline V8d Wide(V8f v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
-[[gnu::always_inline]] inline V8f Narrow(V8d v) { return _mm512_maskz_cvtpd_ps(0xFF, v); }
+[[gnu::always_inline]] inline V8d Wide(V8f v) { return vector_widen::WidenAvx512(v); }
+[[gnu::always_inline]] inline V8f Narrow(V8d v) { return vector_widen::NarrowAvx512(v); }
 [[gnu::always_inline]] inline V8d IfLess(V8d a, V8d b, V8d then, V8d otherwise) { return a < b ? then : otherwise; }
 [[gnu::always_inline]] inline V8d IfLessEqual(V8d a, V8d b, V8d then, V8d otherwise) {
   return a <= b ? then : otherwise;
