@@ -80,7 +80,8 @@ TEST(SaturationCurve, SettledEstimatesAreTheExtendedPrecisionValue) {
 
 // Without an offset the estimates are the general ones with every a at 0, to the bit: over
 // loud, quiet and saturating values, q around the saturation threshold, and NaN and infinite
-// inputs.
+// inputs. Both run on this processor's vector copy (which fuses multiplies with adds), and
+// their ends hold the extended-precision value.
 TEST(SaturationCurve, EstimatesWithoutOffsetAreTheGeneralOnesAtZero) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -106,5 +107,9 @@ TEST(SaturationCurve, EstimatesWithoutOffsetAreTheGeneralOnesAtZero) {
   for (std::int32_t i = 0; i < n; ++i) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(lowNo[i]), std::bit_cast<std::uint32_t>(low[i])) << x[i] << " " << k[i];
     EXPECT_EQ(std::bit_cast<std::uint32_t>(highNo[i]), std::bit_cast<std::uint32_t>(high[i])) << x[i] << " " << k[i];
+    if (!std::isfinite(x[i])) continue;
+    const float extended = static_cast<float>(1.0L - ::expl(-(static_cast<long double>(k[i]) * std::fabs(x[i]))));
+    EXPECT_LE(lowNo[i], extended) << x[i] << " " << k[i];
+    EXPECT_GE(highNo[i], extended) << x[i] << " " << k[i];
   }
 }
