@@ -42,6 +42,7 @@ VT_BEGIN_AVX512
 namespace windows_avx512 {
 [[gnu::always_inline]] inline V8d Wide(V8f v) { return vector_widen::WidenAvx512(v); }
 [[gnu::always_inline]] inline V8f Narrow(V8d v) { return vector_widen::NarrowAvx512(v); }
+[[gnu::always_inline]] inline V8d MulAdd(V8d a, V8d b, V8d c) { return _mm512_fmadd_pd(a, b, c); }
 [[gnu::always_inline]] inline V8d IfLess(V8d a, V8d b, V8d then, V8d otherwise) { return a < b ? then : otherwise; }
 [[gnu::always_inline]] inline V8d IfLessEqual(V8d a, V8d b, V8d then, V8d otherwise) {
   return a <= b ? then : otherwise;
@@ -81,6 +82,9 @@ namespace windows_avx2 {
 [[gnu::always_inline]] inline V4d High(V8d v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
 [[gnu::always_inline]] inline V8d Join(V4d low, V4d high) {
   return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline V8d MulAdd(V8d a, V8d b, V8d c) {
+  return Join(_mm256_fmadd_pd(Low(a), Low(b), Low(c)), _mm256_fmadd_pd(High(a), High(b), High(c)));
 }
 [[gnu::always_inline]] inline V8d IfLess(V8d a, V8d b, V8d then, V8d otherwise) {
   return Join(Low(a) < Low(b) ? Low(then) : Low(otherwise), High(a) < High(b) ? High(then) : High(otherwise));
