@@ -17,10 +17,12 @@
 // flight, hence the line lengths RunWindows needs.
 //
 // Every vector copy runs the same operations on the same values, in the same precision,
-// with two exactly equivalent shortcuts: the saturating curve's exponential is bracketed
+// with three exactly equivalent shortcuts: the saturating curve's exponential is bracketed
 // by a fast estimate and taken the plain way where the bracket cannot settle the float
-// (framework/decay.h), and the energy is summed with fused multiply-adds, checked against
-// the one case where they could differ (window_kernel.inc, AddSquares).
+// (framework/decay.h); products that are exact in double are added with fused
+// multiply-adds, which round the sum alone, as the plain addition does; and the energy is
+// summed with fused multiply-adds, checked against the one case where they could differ
+// (window_kernel.inc, AddSquares).
 #pragma once
 
 #include "framework/vector_isa.h"
