@@ -2,9 +2,10 @@
 // right channels' lower and upper low-passes step together in vectors of four doubles, each
 // lane doing exactly the scalar splitter's arithmetic, so the bands are the same to the last
 // bit. The records stay the effect's state: the bank loads them, runs, and stores them back.
-// The vector copies run the sections skewed in time (each section a frame behind the one
-// before it), so that a frame waits for one section rather than for twelve; every lane
-// still steps its frames in order.
+// The vector copies run both levels in vectors of eight doubles with the sections skewed in
+// time (each section a frame behind the one before it), so that a frame waits for one
+// section rather than for twelve; every lane still steps its frames in order. A run takes
+// up to four chunks of frames, each with its own coefficients.
 #pragma once
 
 #include <cstdint>
