@@ -22,12 +22,18 @@ namespace {
 // mass (Drive 100), each position rounded to float as the memories keep it.
 void BM_StylusRecursionFloor(benchmark::State& state) {
   const std::vector<float>& input = compare::TheMaterial().interleaved;
-  const float mass = 1.0f;
+  // A parameter at run time: known here, the compiler would drop the multiply and the
+  // division by 1, the slowest step of the recursion. (Read through a volatile: GCC 12 can
+  // lose the value of a float passed through benchmark::DoNotOptimize.)
+  volatile float runTimeMass = 1.0f;
+  const float mass = runTimeMass;
   for (auto _ : state) {
     float y1[2] = {0.0f, 0.0f};
     float y2[2] = {0.0f, 0.0f};
     bool limited = false;
     for (std::int64_t frame = 0; frame < compare::kFrames; ++frame) {
+      // Unrolled, as the plug-in's loop is, so that the memories stay in registers.
+#pragma GCC unroll 2
       for (int c = 0; c < 2; ++c) {
         const double y = vinyl::StylusStep(input[static_cast<std::size_t>(2 * frame + c)], y1[c], y2[c], mass, limited);
         y2[c] = y1[c];
