@@ -22,7 +22,8 @@ inline bool Driven(float b) { return (b > kDriveThreshold) | (b < -kDriveThresho
 float DriveBand(float b, float d) { return Driven(b) ? Signed(b, CurveExtended(d, std::fabs(b))) : b; }
 
 namespace {
-// DriveBands' body, for its own copy and for DriveAndMix's.
+// `count` values b[i] with their drives d[i] into y[i] (y not b). `scratch` holds
+// 2 × count floats.
 [[gnu::always_inline]] inline void DriveBandsLoops(const float* b, const float* d, float* y, std::int32_t count,
                                                   float* scratch) {
   if (count <= 0) return;
@@ -45,7 +46,7 @@ namespace {
   }
 }
 
-// The bands as DriveBands drives them, then the mix, in loops without a branch that the
+// The bands as DriveBandsLoops drives them, then the mix, in loops without a branch that the
 // compiler runs on vectors of the copy's width.
 [[gnu::always_inline]] inline void DriveAndMixLoops(const float* const* bands,
                                                    const float* const* drives,
@@ -87,10 +88,6 @@ void DriveAndMix(const float* const* bands, const float* const* drives,
   (void)copy;
 #endif
   DriveAndMixLoops(bands, drives, volumes, out, samples);
-}
-
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch) {
-  DriveBandsLoops(b, d, y, count, scratch);
 }
 
 }  // namespace multiband

@@ -21,12 +21,8 @@ inline constexpr float kDriveThreshold = 0x1p-17f;
 // The curve for one value.
 float DriveBand(float b, float d);
 
-// `count` values b[i] with their drives d[i] into y[i] (y not b). `scratch` holds
-// 2 × count floats.
-void DriveBands(const float* b, const float* d, float* y, std::int32_t count, float* scratch);
-
-// A chunk's `samples` band values bands[n][i] driven as DriveBands drives them with
-// drives[n][i] and mixed, band 3, 5, 4, 2, 1 in this order, each times its volume
+// A chunk's `samples` band values bands[n][i] driven, each through the curve of its drive
+// drives[n][i] as DriveBand takes it, and mixed, band 3, 5, 4, 2, 1 in this order, each times its volume
 // volumes[n][i], summed in double and rounded once into out[i]; in one pass, on the vector
 // copy `copy`.
 void DriveAndMix(const float* const* bands, const float* const* drives,

@@ -15,7 +15,6 @@ using multiband::kBands;
 // Coefficients follow Shift, Drift and the cutoffs every kChunkFrames frames, counted from
 // each call's first frame; it is also the block in which the bands are driven and mixed.
 using multiband::kChunkFrames;
-using multiband::kChunkSamples;
 // The splitters run a span of chunks at once, each chunk with its coefficients: their vector
 // copies fill and drain once a span.
 constexpr std::int32_t kSpanFrames = SplitterBank::kMaxFrames;
@@ -23,25 +22,13 @@ static_assert(SplitterBank::kCoefficientFrames == kChunkFrames);
 
 constexpr std::int32_t kSpanSamples = SplitterBank::kBandStride;
 
-// A span's band values and what every sample is driven and mixed with; one chunk's driven
-// values at a time.
+// A span's band values and what every sample is driven and mixed with.
 struct Span {
   float bands[kBands][kSpanSamples];
   float drives[kBands][kSpanSamples];
   float volumes[kBands][kSpanSamples];
-  float driven[kBands][kChunkSamples];
-  float scratch[2 * kChunkSamples];
 };
 
-// The mix, in its order: band 3, 5, 4, 2, 1. Each product of two floats is exact in double;
-// the sum is taken in double and rounded once.
-void Mix(const float (*y)[kChunkSamples], const float* const* g, float* out, std::int32_t samples) {
-  for (std::int32_t i = 0; i < samples; ++i) {
-    const double sum = double{y[2][i]} * g[2][i] + double{y[4][i]} * g[4][i] + double{y[3][i]} * g[3][i] +
-                       double{y[1][i]} * g[1][i] + double{y[0][i]} * g[0][i];
-    out[i] = static_cast<float>(sum);
-  }
-}
 }  // namespace
 
 MultibandDrive::MultibandDrive() : EffectFilter(multiband::kClass, multiband::kTable), isa_(BestVectorIsa()) {}
@@ -161,14 +148,7 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
         volumeValues[band] = span.volumes[band] + valuesOffset;
       }
       float* out = stretch.out + 2 * static_cast<std::size_t>(start + first);
-      if (isa_ == VectorIsa::kPortable) {
-        for (int band = 0; band < kBands; ++band) {
-          multiband::DriveBands(bands[band], driveValues[band], span.driven[band], samples, span.scratch);
-        }
-        Mix(span.driven, volumeValues, out, samples);
-      } else {
-        multiband::DriveAndMix(bands, driveValues, volumeValues, out, samples, isa_);
-      }
+      multiband::DriveAndMix(bands, driveValues, volumeValues, out, samples, isa_);
     }
   }
   bank.Store(splitters_);
