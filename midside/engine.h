@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/effect_filter.h"
+#include "framework/vector_isa.h"
 
 class MidSideEncoder final : public EffectFilter {
  public:
@@ -14,6 +15,9 @@ class MidSideEncoder final : public EffectFilter {
   HRESULT CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) override;
   // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
   HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
+
+ private:
+  const VectorIsa isa_;  // the matrix's copy: the best this processor runs
 };
 
 class MidSideDecoder final : public EffectFilter {
@@ -26,4 +30,7 @@ class MidSideDecoder final : public EffectFilter {
   HRESULT CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) override;
   // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
   HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
+
+ private:
+  const VectorIsa isa_;  // the matrix's copy: the best this processor runs
 };

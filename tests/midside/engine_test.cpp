@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "midside/engine.h"
+#include "midside/pair_kernels.h"
 #include "midside/params.h"
 #include "platform/memory_stream.h"
 #include "tests/support/effect_harness.h"
@@ -145,6 +146,41 @@ TEST_F(MidSide, EveryFrameMatchesTheFormulaBitForBit) {
     ASSERT_TRUE(SameSample(encoded[i + 1], Side(a, b))) << "frame " << i / 2;
     ASSERT_TRUE(SameSample(decoded[i], a + b)) << "frame " << i / 2;
     ASSERT_TRUE(SameSample(decoded[i + 1], a - b)) << "frame " << i / 2;
+  }
+}
+
+// Every copy of the two matrices this processor runs, in place and out of place, in every
+// output mode, over frames whose float sums overflow, with infinities and not-a-numbers
+// among them, and an odd count that leaves frames after the last whole vector.
+TEST(MidSideCopies, EveryCopyMatchesTheFormula) {
+  std::vector<float> input = MixedFrames(1001, 17);
+  const float specials[][2] = {{kMax, kMax}, {-kMax, kMax}, {kInf, 1}, {1, -kInf}, {kNaN, 0.5f}, {kTiny, 0}};
+  for (std::size_t k = 0; k < std::size(specials); ++k) {
+    input[2 * (97 * k + 3)] = specials[k][0];
+    input[2 * (97 * k + 3) + 1] = specials[k][1];
+  }
+  const std::size_t frames = input.size() / 2;
+  const bool modes[][2] = {{true, true}, {true, false}, {false, true}};
+  for (const VectorIsa copy : {VectorIsa::kPortable, VectorIsa::kAvx2, VectorIsa::kAvx512}) {
+    if (copy != VectorIsa::kPortable && !CpuRuns(copy)) continue;
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "copy " << static_cast<int>(copy) << (inPlace ? ", in place" : ""));
+      for (const auto& [keepMid, keepSide] : modes) {
+        std::vector<float> out = inPlace ? input : std::vector<float>(input.size(), kNaN);
+        midside::EncodeFrames(inPlace ? out.data() : input.data(), out.data(), static_cast<std::int32_t>(frames),
+                              keepMid, keepSide, copy);
+        for (std::size_t i = 0; i < input.size(); i += 2) {
+          ASSERT_TRUE(SameSample(out[i], keepMid ? Mid(input[i], input[i + 1]) : 0.0f)) << "frame " << i / 2;
+          ASSERT_TRUE(SameSample(out[i + 1], keepSide ? Side(input[i], input[i + 1]) : 0.0f)) << "frame " << i / 2;
+        }
+      }
+      std::vector<float> out = inPlace ? input : std::vector<float>(input.size(), kNaN);
+      midside::DecodeFrames(inPlace ? out.data() : input.data(), out.data(), static_cast<std::int32_t>(frames), copy);
+      for (std::size_t i = 0; i < input.size(); i += 2) {
+        ASSERT_TRUE(SameSample(out[i], input[i] + input[i + 1])) << "frame " << i / 2;
+        ASSERT_TRUE(SameSample(out[i + 1], input[i] - input[i + 1])) << "frame " << i / 2;
+      }
+    }
   }
 }
 

@@ -1,0 +1,194 @@
+#include "midside/pair_kernels.h"
+
+#include <cstring>
+
+#if VT_VECTOR_COPIES
+#include <immintrin.h>
+#endif
+
+namespace midside {
+
+namespace {
+// Sum and difference wider than float, halved, rounded to float: the float nearest
+// (L ± R) / 2, which always fits. Double suffices for the extended-precision result: with
+// 53 >= 2 × 24 + 2 bits, the sum rounded to double and then to float is the correctly
+// rounded float, exactly as through any wider type.
+[[gnu::always_inline]] inline void EncodePair(const float* in, float* out, bool keepMid, bool keepSide) {
+  const double left = in[0];  // both read before either is written
+  const double right = in[1];
+  out[0] = keepMid ? static_cast<float>((left + right) * 0.5) : 0.0f;
+  out[1] = keepSide ? static_cast<float>((left - right) * 0.5) : 0.0f;
+}
+
+// In double, rounded once to the float sample. A double holds at least 53 >= 2 × 24 + 2
+// bits of the exact sum, so the second rounding cannot differ from a single one: this is
+// bit for bit the float sums M + S and M − S, overflow to infinity included.
+[[gnu::always_inline]] inline void DecodePair(const float* in, float* out) {
+  const double mid = in[0];  // both read before either is written
+  const double side = in[1];
+  out[0] = static_cast<float>(mid + side);
+  out[1] = static_cast<float>(mid - side);
+}
+
+// Frames per chunk of the portable copy: each chunk is read whole before any of it is
+// written, so `in` may be `out` and the loop still runs on vectors (a compiler cannot
+// vectorise a loop whose output may overlap its input sample by sample).
+constexpr std::int32_t kChunkFrames = 16;
+
+template <bool kKeepMid, bool kKeepSide>
+void EncodeChunks(const float* in, float* out, std::int32_t frames) {
+  std::int32_t first = 0;
+  for (; first + kChunkFrames <= frames; first += kChunkFrames) {
+    float pairs[2 * kChunkFrames];
+    float coded[2 * kChunkFrames];
+    std::memcpy(pairs, in + 2 * first, sizeof pairs);
+    for (std::int32_t frame = 0; frame < kChunkFrames; ++frame) {
+      EncodePair(pairs + 2 * frame, coded + 2 * frame, kKeepMid, kKeepSide);
+    }
+    std::memcpy(out + 2 * first, coded, sizeof coded);
+  }
+  for (; first < frames; ++first) EncodePair(in + 2 * first, out + 2 * first, kKeepMid, kKeepSide);
+}
+
+void EncodePortable(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
+  if (keepMid && keepSide) {
+    EncodeChunks<true, true>(in, out, frames);
+  } else if (keepMid) {
+    EncodeChunks<true, false>(in, out, frames);
+  } else {
+    EncodeChunks<false, true>(in, out, frames);
+  }
+}
+
+void DecodePortable(const float* in, float* out, std::int32_t frames) {
+  std::int32_t first = 0;
+  for (; first + kChunkFrames <= frames; first += kChunkFrames) {
+    float pairs[2 * kChunkFrames];
+    float decoded[2 * kChunkFrames];
+    std::memcpy(pairs, in + 2 * first, sizeof pairs);
+    for (std::int32_t frame = 0; frame < kChunkFrames; ++frame) DecodePair(pairs + 2 * frame, decoded + 2 * frame);
+    std::memcpy(out + 2 * first, decoded, sizeof decoded);
+  }
+  for (; first < frames; ++first) DecodePair(in + 2 * first, out + 2 * first);
+}
+
+// The vector copies take the encoder's sums in float. Where a float sum s of L and ±R is
+// finite, s / 2 is the float nearest (L ± R) / 2: above 2^−125 halving commutes with
+// rounding, and below it the sum is exact (both samples are multiples of 2^−149). A sum
+// that overflowed sends its frames through the pair formula one by one, as do the frames
+// after the last whole vector. Each vector is loaded whole before it is stored, so `in` may
+// be `out`. The copies call no function of the baseline processor: GCC would then leave
+// the vector registers' upper halves dirty (it drops vzeroupper before a local callee),
+// which slows every SSE instruction after them.
+[[gnu::always_inline]] inline void EncodeEach(const float* in, float* out, std::int32_t frames, bool keepMid,
+                                              bool keepSide) {
+  for (std::int32_t frame = 0; frame < frames; ++frame) EncodePair(in + 2 * frame, out + 2 * frame, keepMid, keepSide);
+}
+[[gnu::always_inline]] inline void DecodeEach(const float* in, float* out, std::int32_t frames) {
+  for (std::int32_t frame = 0; frame < frames; ++frame) DecodePair(in + 2 * frame, out + 2 * frame);
+}
+#if VT_VECTOR_COPIES
+VT_BEGIN_AVX512
+namespace copy_avx512 {
+constexpr std::int32_t kFrames = 8;  // frames a vector holds
+constexpr __mmask16 kMidLanes = 0x5555, kSideLanes = 0xAAAA;
+
+[[gnu::always_inline]] inline __m512 SumsAndDifferences(const float* in) {
+  const __m512 pairs = _mm512_loadu_ps(in);
+  const __m512 first = _mm512_moveldup_ps(pairs);
+  const __m512 second = _mm512_movehdup_ps(pairs);
+  return _mm512_mask_sub_ps(_mm512_add_ps(first, second), kSideLanes, first, second);
+}
+
+void Encode(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
+  const __mmask16 keep = (keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0);
+  const __m512 half = _mm512_set1_ps(0.5f);
+  constexpr int kInfinite = 0x08 | 0x10;  // the classes +∞ and −∞
+  std::int32_t first = 0;
+  for (; first + kFrames <= frames; first += kFrames) {
+    const __m512 sums = SumsAndDifferences(in + 2 * first);
+    if (_mm512_fpclass_ps_mask(sums, kInfinite) & keep) {
+      EncodeEach(in + 2 * first, out + 2 * first, kFrames, keepMid, keepSide);
+    } else {
+      _mm512_storeu_ps(out + 2 * first, _mm512_maskz_mul_ps(keep, sums, half));
+    }
+  }
+  EncodeEach(in + 2 * first, out + 2 * first, frames - first, keepMid, keepSide);
+}
+
+void Decode(const float* in, float* out, std::int32_t frames) {
+  std::int32_t first = 0;
+  for (; first + kFrames <= frames; first += kFrames) {
+    _mm512_storeu_ps(out + 2 * first, SumsAndDifferences(in + 2 * first));
+  }
+  DecodeEach(in + 2 * first, out + 2 * first, frames - first);
+}
+}  // namespace copy_avx512
+VT_END_TARGET
+
+VT_BEGIN_AVX2
+namespace copy_avx2 {
+constexpr std::int32_t kFrames = 4;
+constexpr int kMidLanes = 0x55, kSideLanes = 0xAA;
+
+[[gnu::always_inline]] inline __m256 SumsAndDifferences(const float* in) {
+  const __m256 pairs = _mm256_loadu_ps(in);
+  const __m256 first = _mm256_moveldup_ps(pairs);
+  const __m256 second = _mm256_movehdup_ps(pairs);
+  return _mm256_blend_ps(_mm256_add_ps(first, second), _mm256_sub_ps(first, second), kSideLanes);
+}
+
+void Encode(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
+  const int keep = (keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0);
+  const __m256 keepBits = _mm256_castsi256_ps(_mm256_setr_epi32(
+      keepMid ? -1 : 0, keepSide ? -1 : 0, keepMid ? -1 : 0, keepSide ? -1 : 0, keepMid ? -1 : 0,
+      keepSide ? -1 : 0, keepMid ? -1 : 0, keepSide ? -1 : 0));
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 infinity = _mm256_set1_ps(__builtin_inff());
+  std::int32_t first = 0;
+  for (; first + kFrames <= frames; first += kFrames) {
+    const __m256 sums = SumsAndDifferences(in + 2 * first);
+    const __m256 infinite = _mm256_cmp_ps(_mm256_and_ps(sums, magnitude), infinity, _CMP_EQ_OQ);
+    if (_mm256_movemask_ps(infinite) & keep) {
+      EncodeEach(in + 2 * first, out + 2 * first, kFrames, keepMid, keepSide);
+    } else {
+      _mm256_storeu_ps(out + 2 * first, _mm256_and_ps(_mm256_mul_ps(sums, half), keepBits));
+    }
+  }
+  EncodeEach(in + 2 * first, out + 2 * first, frames - first, keepMid, keepSide);
+}
+
+void Decode(const float* in, float* out, std::int32_t frames) {
+  std::int32_t first = 0;
+  for (; first + kFrames <= frames; first += kFrames) {
+    _mm256_storeu_ps(out + 2 * first, SumsAndDifferences(in + 2 * first));
+  }
+  DecodeEach(in + 2 * first, out + 2 * first, frames - first);
+}
+}  // namespace copy_avx2
+VT_END_TARGET
+#endif
+}  // namespace
+
+void EncodeFrames(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide, VectorIsa copy) {
+#if VT_VECTOR_COPIES
+  if (copy == VectorIsa::kAvx512) return copy_avx512::Encode(in, out, frames, keepMid, keepSide);
+  if (copy == VectorIsa::kAvx2) return copy_avx2::Encode(in, out, frames, keepMid, keepSide);
+#else
+  (void)copy;
+#endif
+  EncodePortable(in, out, frames, keepMid, keepSide);
+}
+
+void DecodeFrames(const float* in, float* out, std::int32_t frames, VectorIsa copy) {
+#if VT_VECTOR_COPIES
+  if (copy == VectorIsa::kAvx512) return copy_avx512::Decode(in, out, frames);
+  if (copy == VectorIsa::kAvx2) return copy_avx2::Decode(in, out, frames);
+#else
+  (void)copy;
+#endif
+  DecodePortable(in, out, frames);
+}
+
+}  // namespace midside
