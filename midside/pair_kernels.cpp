@@ -35,19 +35,26 @@ namespace {
 // vectorise a loop whose output may overlap its input sample by sample).
 constexpr std::int32_t kChunkFrames = 16;
 
-template <bool kKeepMid, bool kKeepSide>
-void EncodeChunks(const float* in, float* out, std::int32_t frames) {
+// Each chunk read whole before any of it is written, then the frames after the last chunk.
+template <class Pair>
+[[gnu::always_inline]] inline void InChunks(const float* in, float* out, std::int32_t frames, Pair pair) {
   std::int32_t first = 0;
   for (; first + kChunkFrames <= frames; first += kChunkFrames) {
     float pairs[2 * kChunkFrames];
-    float coded[2 * kChunkFrames];
+    float done[2 * kChunkFrames];
     std::memcpy(pairs, in + 2 * first, sizeof pairs);
-    for (std::int32_t frame = 0; frame < kChunkFrames; ++frame) {
-      EncodePair(pairs + 2 * frame, coded + 2 * frame, kKeepMid, kKeepSide);
-    }
-    std::memcpy(out + 2 * first, coded, sizeof coded);
+    for (std::int32_t frame = 0; frame < kChunkFrames; ++frame) pair(pairs + 2 * frame, done + 2 * frame);
+    std::memcpy(out + 2 * first, done, sizeof done);
   }
-  for (; first < frames; ++first) EncodePair(in + 2 * first, out + 2 * first, kKeepMid, kKeepSide);
+  for (; first < frames; ++first) pair(in + 2 * first, out + 2 * first);
+}
+
+// One loop per mode keeps each loop free of per-sample choices.
+template <bool kKeepMid, bool kKeepSide>
+void EncodeChunks(const float* in, float* out, std::int32_t frames) {
+  InChunks(in, out, frames, [](const float* pair, float* coded) __attribute__((always_inline)) {
+    EncodePair(pair, coded, kKeepMid, kKeepSide);
+  });
 }
 
 void EncodePortable(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
@@ -61,15 +68,9 @@ void EncodePortable(const float* in, float* out, std::int32_t frames, bool keepM
 }
 
 void DecodePortable(const float* in, float* out, std::int32_t frames) {
-  std::int32_t first = 0;
-  for (; first + kChunkFrames <= frames; first += kChunkFrames) {
-    float pairs[2 * kChunkFrames];
-    float decoded[2 * kChunkFrames];
-    std::memcpy(pairs, in + 2 * first, sizeof pairs);
-    for (std::int32_t frame = 0; frame < kChunkFrames; ++frame) DecodePair(pairs + 2 * frame, decoded + 2 * frame);
-    std::memcpy(out + 2 * first, decoded, sizeof decoded);
-  }
-  for (; first < frames; ++first) DecodePair(in + 2 * first, out + 2 * first);
+  InChunks(in, out, frames, [](const float* pair, float* decoded) __attribute__((always_inline)) {
+    DecodePair(pair, decoded);
+  });
 }
 
 // The vector copies take the encoder's sums in float. Where a float sum s of L and ±R is
@@ -90,82 +91,63 @@ void DecodePortable(const float* in, float* out, std::int32_t frames) {
 #if VT_VECTOR_COPIES
 VT_BEGIN_AVX512
 namespace copy_avx512 {
-constexpr std::int32_t kFrames = 8;  // frames a vector holds
-constexpr __mmask16 kMidLanes = 0x5555, kSideLanes = 0xAAAA;
+using Vector = __m512;
+using Keep = __mmask16;
+constexpr std::int32_t kFrames = 8;
+constexpr Keep kMidLanes = 0x5555, kSideLanes = 0xAAAA;
 
-[[gnu::always_inline]] inline __m512 SumsAndDifferences(const float* in) {
+[[gnu::always_inline]] inline Keep KeepLanes(bool keepMid, bool keepSide) {
+  return (keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0);
+}
+[[gnu::always_inline]] inline Vector SumsAndDifferences(const float* in) {
   const __m512 pairs = _mm512_loadu_ps(in);
   const __m512 first = _mm512_moveldup_ps(pairs);
   const __m512 second = _mm512_movehdup_ps(pairs);
   return _mm512_mask_sub_ps(_mm512_add_ps(first, second), kSideLanes, first, second);
 }
-
-void Encode(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
-  const __mmask16 keep = (keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0);
-  const __m512 half = _mm512_set1_ps(0.5f);
+[[gnu::always_inline]] inline bool Overflowed(Vector sums, Keep keep) {
   constexpr int kInfinite = 0x08 | 0x10;  // the classes +∞ and −∞
-  std::int32_t first = 0;
-  for (; first + kFrames <= frames; first += kFrames) {
-    const __m512 sums = SumsAndDifferences(in + 2 * first);
-    if (_mm512_fpclass_ps_mask(sums, kInfinite) & keep) {
-      EncodeEach(in + 2 * first, out + 2 * first, kFrames, keepMid, keepSide);
-    } else {
-      _mm512_storeu_ps(out + 2 * first, _mm512_maskz_mul_ps(keep, sums, half));
-    }
-  }
-  EncodeEach(in + 2 * first, out + 2 * first, frames - first, keepMid, keepSide);
+  return (_mm512_fpclass_ps_mask(sums, kInfinite) & keep) != 0;
 }
-
-void Decode(const float* in, float* out, std::int32_t frames) {
-  std::int32_t first = 0;
-  for (; first + kFrames <= frames; first += kFrames) {
-    _mm512_storeu_ps(out + 2 * first, SumsAndDifferences(in + 2 * first));
-  }
-  DecodeEach(in + 2 * first, out + 2 * first, frames - first);
+[[gnu::always_inline]] inline void StoreHalves(float* out, Vector sums, Keep keep) {
+  _mm512_storeu_ps(out, _mm512_maskz_mul_ps(keep, sums, _mm512_set1_ps(0.5f)));
 }
+[[gnu::always_inline]] inline void Store(float* out, Vector v) { _mm512_storeu_ps(out, v); }
+#include "midside/pair_loops.inc"
 }  // namespace copy_avx512
 VT_END_TARGET
 
 VT_BEGIN_AVX2
 namespace copy_avx2 {
+using Vector = __m256;
+struct Keep {
+  int lanes;    // as movemask numbers them
+  __m256 bits;  // all ones in the lanes kept
+};
 constexpr std::int32_t kFrames = 4;
 constexpr int kMidLanes = 0x55, kSideLanes = 0xAA;
 
-[[gnu::always_inline]] inline __m256 SumsAndDifferences(const float* in) {
+[[gnu::always_inline]] inline Keep KeepLanes(bool keepMid, bool keepSide) {
+  const int mid = keepMid ? -1 : 0, side = keepSide ? -1 : 0;
+  return {(keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0),
+          _mm256_castsi256_ps(_mm256_setr_epi32(mid, side, mid, side, mid, side, mid, side))};
+}
+[[gnu::always_inline]] inline Vector SumsAndDifferences(const float* in) {
   const __m256 pairs = _mm256_loadu_ps(in);
   const __m256 first = _mm256_moveldup_ps(pairs);
   const __m256 second = _mm256_movehdup_ps(pairs);
   return _mm256_blend_ps(_mm256_add_ps(first, second), _mm256_sub_ps(first, second), kSideLanes);
 }
-
-void Encode(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) {
-  const int keep = (keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0);
-  const __m256 keepBits = _mm256_castsi256_ps(_mm256_setr_epi32(
-      keepMid ? -1 : 0, keepSide ? -1 : 0, keepMid ? -1 : 0, keepSide ? -1 : 0, keepMid ? -1 : 0,
-      keepSide ? -1 : 0, keepMid ? -1 : 0, keepSide ? -1 : 0));
-  const __m256 half = _mm256_set1_ps(0.5f);
-  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-  const __m256 infinity = _mm256_set1_ps(__builtin_inff());
-  std::int32_t first = 0;
-  for (; first + kFrames <= frames; first += kFrames) {
-    const __m256 sums = SumsAndDifferences(in + 2 * first);
-    const __m256 infinite = _mm256_cmp_ps(_mm256_and_ps(sums, magnitude), infinity, _CMP_EQ_OQ);
-    if (_mm256_movemask_ps(infinite) & keep) {
-      EncodeEach(in + 2 * first, out + 2 * first, kFrames, keepMid, keepSide);
-    } else {
-      _mm256_storeu_ps(out + 2 * first, _mm256_and_ps(_mm256_mul_ps(sums, half), keepBits));
-    }
-  }
-  EncodeEach(in + 2 * first, out + 2 * first, frames - first, keepMid, keepSide);
+[[gnu::always_inline]] inline bool Overflowed(Vector sums, const Keep& keep) {
+  const __m256 magnitude = _mm256_and_ps(sums, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+  const __m256 infinite = _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_EQ_OQ);
+  return (_mm256_movemask_ps(infinite) & keep.lanes) != 0;
 }
-
-void Decode(const float* in, float* out, std::int32_t frames) {
-  std::int32_t first = 0;
-  for (; first + kFrames <= frames; first += kFrames) {
-    _mm256_storeu_ps(out + 2 * first, SumsAndDifferences(in + 2 * first));
-  }
-  DecodeEach(in + 2 * first, out + 2 * first, frames - first);
+[[gnu::always_inline]] inline void StoreHalves(float* out, Vector sums, const Keep& keep) {
+  _mm256_storeu_ps(out, _mm256_and_ps(_mm256_mul_ps(sums, _mm256_set1_ps(0.5f)), keep.bits));
 }
+[[gnu::always_inline]] inline void Store(float* out, Vector v) { _mm256_storeu_ps(out, v); }
+#include "midside/pair_loops.inc"
 }  // namespace copy_avx2
 VT_END_TARGET
 #endif
