@@ -35,7 +35,7 @@ namespace {
 // vectorise a loop whose output may overlap its input sample by sample).
 constexpr std::int32_t kChunkFrames = 16;
 
-// Each chunk read whole before any of it is written, then the frames after the last chunk.
+// The whole chunks, then the frames after the last one.
 template <class Pair>
 [[gnu::always_inline]] inline void InChunks(const float* in, float* out, std::int32_t frames, Pair pair) {
   std::int32_t first = 0;
@@ -120,17 +120,13 @@ VT_END_TARGET
 VT_BEGIN_AVX2
 namespace copy_avx2 {
 using Vector = __m256;
-struct Keep {
-  int lanes;    // as movemask numbers them
-  __m256 bits;  // all ones in the lanes kept
-};
+using Keep = __m256;  // all ones in the lanes kept
 constexpr std::int32_t kFrames = 4;
-constexpr int kMidLanes = 0x55, kSideLanes = 0xAA;
+constexpr int kSideLanes = 0xAA;
 
 [[gnu::always_inline]] inline Keep KeepLanes(bool keepMid, bool keepSide) {
   const int mid = keepMid ? -1 : 0, side = keepSide ? -1 : 0;
-  return {(keepMid ? kMidLanes : 0) | (keepSide ? kSideLanes : 0),
-          _mm256_castsi256_ps(_mm256_setr_epi32(mid, side, mid, side, mid, side, mid, side))};
+  return _mm256_castsi256_ps(_mm256_setr_epi32(mid, side, mid, side, mid, side, mid, side));
 }
 [[gnu::always_inline]] inline Vector SumsAndDifferences(const float* in) {
   const __m256 pairs = _mm256_loadu_ps(in);
@@ -138,13 +134,13 @@ constexpr int kMidLanes = 0x55, kSideLanes = 0xAA;
   const __m256 second = _mm256_movehdup_ps(pairs);
   return _mm256_blend_ps(_mm256_add_ps(first, second), _mm256_sub_ps(first, second), kSideLanes);
 }
-[[gnu::always_inline]] inline bool Overflowed(Vector sums, const Keep& keep) {
+[[gnu::always_inline]] inline bool Overflowed(Vector sums, Keep keep) {
   const __m256 magnitude = _mm256_and_ps(sums, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
   const __m256 infinite = _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_EQ_OQ);
-  return (_mm256_movemask_ps(infinite) & keep.lanes) != 0;
+  return !_mm256_testz_ps(infinite, keep);  // some kept lane infinite
 }
-[[gnu::always_inline]] inline void StoreHalves(float* out, Vector sums, const Keep& keep) {
-  _mm256_storeu_ps(out, _mm256_and_ps(_mm256_mul_ps(sums, _mm256_set1_ps(0.5f)), keep.bits));
+[[gnu::always_inline]] inline void StoreHalves(float* out, Vector sums, Keep keep) {
+  _mm256_storeu_ps(out, _mm256_and_ps(_mm256_mul_ps(sums, _mm256_set1_ps(0.5f)), keep));
 }
 [[gnu::always_inline]] inline void Store(float* out, Vector v) { _mm256_storeu_ps(out, v); }
 #include "midside/pair_loops.inc"
