@@ -2,10 +2,13 @@
 // layout, each instance a BridgedPlugin. Every entry point says which of LV2's thread
 // classes may call it.
 #include <lv2/buf-size/buf-size.h>
+#include <dlfcn.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -62,16 +65,35 @@ std::optional<CLSID> FilterClass(const fs::path& bundle, const std::string& libr
   return std::nullopt;
 }
 
-// The plug-in library: the build keeps plug-ins in build/plugins beside build/lv2, an
-// installation in lib/vantrel/plugins, VT_LV2_INSTALLED_PLUGINS from the installed bundle.
+// The folders the plug-in libraries may be in: the build keeps them in build/plugins beside
+// build/lv2, an installation in lib/vantrel/plugins, VT_LV2_INSTALLED_PLUGINS from the
+// installed bundle. `bundle` is the bundle's real folder, so ".." climbs where it lies,
+// never where a link to it lies.
+std::vector<fs::path> LibraryFolders(const fs::path& bundle) {
+  return {bundle.parent_path().parent_path() / "plugins", (bundle / VT_LV2_INSTALLED_PLUGINS).lexically_normal()};
+}
+
 std::string LibraryPath(const fs::path& bundle, const std::string& library) {
-  const fs::path base = bundle.parent_path().parent_path();
-  for (const fs::path& folder : {base / "plugins", (bundle / VT_LV2_INSTALLED_PLUGINS).lexically_normal()}) {
+  for (const fs::path& folder : LibraryFolders(bundle)) {
     std::error_code error;
     const fs::path candidate = folder / (library + ".so");
     if (fs::exists(candidate, error)) return candidate.string();
   }
   return {};
+}
+
+// The folder this bridge library really lies in, every link resolved: the host may reach the
+// bundle through a link of its own (~/.lv2/vantrel.lv2 to the installed one). Falls back on
+// the host's bundle path when the library cannot say where it is.
+fs::path RealBundleFolder(const fs::path& hostBundle) {
+  Dl_info info{};
+  std::error_code error;
+  if (dladdr(reinterpret_cast<const void*>(&RealBundleFolder), &info) != 0 && info.dli_fname) {
+    const fs::path library = fs::canonical(info.dli_fname, error);
+    if (!error) return library.parent_path();
+  }
+  const fs::path folder = fs::canonical(hostBundle, error);
+  return error ? hostBundle : folder;
 }
 
 const void* FindFeature(const LV2_Feature* const* features, const char* uri) {
@@ -97,23 +119,52 @@ std::uint32_t MaxBlock(const LV2_Feature* const* features) {
   return kDefaultMaxFrames;
 }
 
+// One line for the host's user: through the host's log feature when it offers one (with a
+// URID map to name the entry's type), else on standard error.
+void LogError(const LV2_Feature* const* features, const std::string& line) {
+  const auto* log = static_cast<const LV2_Log_Log*>(FindFeature(features, LV2_LOG__log));
+  const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+  if (log && map) {
+    log->printf(log->handle, map->map(map->handle, LV2_LOG__Error), "vantrel.lv2: %s\n", line.c_str());
+  } else {
+    std::fprintf(stderr, "vantrel.lv2: %s\n", line.c_str());
+  }
+}
+
+// The highest sample rate a host may ask for (Hz): four times 192 kHz.
+constexpr double kMaxSampleRate = 768000.0;
+
+// The host's sample rate as the plug-ins take it (whole hertz), or none when it is not a
+// finite number in 1 .. kMaxSampleRate: the streams convert frames to time through it.
+std::optional<std::uint32_t> StreamRate(double rate) {
+  if (!(rate >= 1.0 && rate <= kMaxSampleRate)) return std::nullopt;  // NaN compares false
+  return static_cast<std::uint32_t>(std::lround(rate));
+}
+
 // instantiation thread.
 LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double rate, const char* bundlePath,
                        const LV2_Feature* const* features) {
   const Variant variant = VariantOf(descriptor);
-  const fs::path bundle = fs::path(bundlePath).lexically_normal();
-  const fs::path folder = bundle.has_filename() ? bundle : bundle.parent_path();
   try {
+    const std::optional<std::uint32_t> sampleRate = StreamRate(rate);
+    if (!sampleRate) {
+      throw HostError(kExitBadInput, variant.library + ": the host's sample rate " + std::to_string(rate) +
+                                         " Hz is not between 1 and 768000 Hz");
+    }
+    const fs::path folder = RealBundleFolder(fs::path(bundlePath ? bundlePath : ""));
     const std::optional<CLSID> clsid = FilterClass(folder, variant.library);
-    if (!clsid) throw HostError(kExitBadInput, variant.library + ": not in the bundle's class index");
+    if (!clsid) throw HostError(kExitBadInput, variant.library + ": not in the class index of " + folder.string());
     const std::string path = LibraryPath(folder, variant.library);
-    if (path.empty()) throw HostError(kExitBadInput, variant.library + ": its library is not installed beside the bundle");
-    return new BridgeInstance(path, *clsid, static_cast<std::uint32_t>(rate), variant.channels, MaxBlock(features),
-                              features);
+    if (path.empty()) {
+      std::string searched;
+      for (const fs::path& candidate : LibraryFolders(folder)) searched += (searched.empty() ? "" : ", ") + candidate.string();
+      throw HostError(kExitBadInput, variant.library + ": its library " + variant.library + ".so is in none of " + searched);
+    }
+    return new BridgeInstance(path, *clsid, *sampleRate, variant.channels, MaxBlock(features), features);
   } catch (const HostError& error) {
-    std::fprintf(stderr, "vantrel.lv2: %s\n", error.what());
+    LogError(features, error.what());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "vantrel.lv2: %s: %s\n", variant.library.c_str(), error.what());
+    LogError(features, variant.library + ": " + error.what());
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "host/host_error.h"
 #include "lv2/plugin_description.h"
+#include "lv2/same_host_value.h"
 #include "lv2/stereo_copy.h"
 #include "platform/wave_format.h"
 
@@ -82,6 +83,8 @@ BridgedPlugin::BridgedPlugin(const std::string& libraryPath, const CLSID& filter
 
   controls_.assign(layout_.controls, nullptr);
   applied_.assign(layout_.controls, std::numeric_limits<float>::quiet_NaN());
+  current_.assign(layout_.controls, 0.0f);
+  moved_.assign(layout_.controls, false);
   for (const ParamDescription& param : params_->Published()) {
     low_.push_back(param.info.min);
     high_.push_back(param.info.max);
@@ -128,12 +131,26 @@ void BridgedPlugin::Deactivate() {
 
 void BridgedPlugin::ApplyChangedControls() {
   IMediaParams* params = params_->Params();
+  // The plug-in's own values before any of this run's changes: a moved control that already
+  // agrees with them is left alone. One side of a linked pair set by the host then carries
+  // the other with it, and the other side's unmoved port never mirrors back over it.
+  bool anyMoved = false;
   for (std::uint32_t k = 0; k < layout_.controls; ++k) {
+    moved_[k] = false;
     if (!controls_[k]) continue;
     const float value = *controls_[k];
     if (value == applied_[k] || !(value == value)) continue;
     applied_[k] = value;
-    params->SetParam(k, std::clamp(value, low_[k], high_[k]));
+    MP_DATA current = 0;
+    moved_[k] = true;
+    anyMoved = true;
+    current_[k] = SUCCEEDED(params->GetParam(k, &current)) ? current : std::numeric_limits<float>::quiet_NaN();
+  }
+  if (!anyMoved) return;
+  for (std::uint32_t k = 0; k < layout_.controls; ++k) {
+    if (!moved_[k]) continue;
+    const float value = std::clamp(applied_[k], low_[k], high_[k]);
+    if (!SameHostValue(value, current_[k], low_[k], high_[k])) params->SetParam(k, value);
   }
 }
 
@@ -169,9 +186,24 @@ HRESULT BridgedPlugin::Stream(std::uint32_t offset, std::uint32_t frames) {
   return hr;
 }
 
+bool BridgedPlugin::AudioConnected() const {
+  for (std::uint32_t c = 0; c < layout_.channels; ++c) {
+    if (!inputs_[c] || !outputs_[c]) return false;
+  }
+  return true;
+}
+
 void BridgedPlugin::Run(std::uint32_t frames) {
   const StreamingFloatMode floatMode;
   ApplyChangedControls();
+  // A host that left an audio port unconnected gets silence on the ports it did connect;
+  // the plug-in does not stream, so its time stands still until every port is there.
+  if (!AudioConnected()) {
+    for (float* output : outputs_) {
+      if (output) std::memset(output, 0, frames * sizeof(float));
+    }
+    return;
+  }
   if (runEvents_) runEvents_->Read(static_cast<const LV2_Atom_Sequence*>(events_), frames);
   for (std::uint32_t done = 0; done < frames;) {
     std::uint32_t end = done + std::min(frames - done, maxFrames_);

@@ -55,14 +55,17 @@ class BridgedPlugin {
   // is ignored.
   void FollowEvents(const LV2_URID_Map* map);
 
-  // audio thread: controls that changed since the last run are set first (SetParam, which
-  // takes effect from the run's first frame), then the inputs go through the plug-in in
+  // audio thread: controls that changed since the last run (every one at the first run) are
+  // set first where they differ from the plug-in's own value (SetParam, which takes effect
+  // from the run's first frame), then the inputs go through the plug-in in
   // media samples of up to maxFrames, split where a note-off or a tempo falls (RunEvents).
   // No allocation, no I/O.
   void Run(std::uint32_t frames);
 
  private:
   void ApplyChangedControls();
+  // Whether every audio port of the layout has a buffer.
+  bool AudioConnected() const;
   // Frames [offset, offset + frames) of the run through the plug-in.
   HRESULT Stream(std::uint32_t offset, std::uint32_t frames);
   std::vector<IBaseFilter*> Downstream() const;
@@ -89,7 +92,9 @@ class BridgedPlugin {
   float* outputs_[2] = {nullptr, nullptr};
   const void* events_ = nullptr;
   std::vector<const float*> controls_;  // by published index
-  std::vector<float> applied_;          // the value last set, NaN before the first run
+  std::vector<float> applied_;          // the port's value last seen, NaN before the first run
+  std::vector<float> current_;          // the plug-in's value before a run's changes
+  std::vector<char> moved_;             // the port moved since the last run
   std::vector<float> low_, high_;       // each control's host range
   std::int64_t position_ = 0;           // frames streamed since activation
   std::uint32_t streamOffset_ = 0;      // the current media sample's first frame in the run

@@ -114,9 +114,12 @@ std::string OnePlugin(const PluginDescription& plugin, bool mono) {
   out += "  doap:name " + Quoted(plugin.displayName + (mono ? " (mono)" : "")) + " ;\n";
   out += "  doap:license <https://vantrel.example/license> ;\n";
   out += "  lv2:project <https://vantrel.example/> ;\n";
+  // Release versions are even in both numbers, as LV2 reads them; hosts keep the newest.
+  out += "  lv2:minorVersion " + std::to_string(2 * (100 * VT_VERSION_MAJOR + VT_VERSION_MINOR)) +
+         " ;\n  lv2:microVersion " + std::to_string(2 * VT_VERSION_PATCH) + " ;\n";
   out += "  lv2:optionalFeature lv2:hardRTCapable , bufsz:boundedBlockLength ;\n";
   // The URID map is needed for saved state (and events); without it a plug-in still runs.
-  out += "  lv2:optionalFeature urid:map ;\n";
+  out += "  lv2:optionalFeature urid:map , <http://lv2plug.in/ns/ext/log#log> ;\n";
   out += "  lv2:extensionData state:interface ;\n";
   if (plugin.page) out += "  ui:ui <" + UiUri(plugin.library) + "> ;\n";
   std::vector<std::string> ports;

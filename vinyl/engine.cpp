@@ -40,10 +40,12 @@ bool RunStylus(const float* in, float* out, std::int32_t frames, float (&memory1
     for (int c = 0; c < kChannels; ++c) {
       const double y = vinyl::StylusStep(in[c], y1[c], y2[c], mass.value, limited);  // read before written
       out[c] = static_cast<float>(y * volume.value);
-      // A position that is not a finite float (from a non-finite input sample) would stay
-      // in the memories for good: the output passes it on, the channel restarts from rest.
+      // A position that is not a finite float (from a non-finite input sample), or one far
+      // beyond any the stylus reaches from input within ±1e4 (a burst of huge samples), would
+      // stay in the memories for good, its momentum outrunning the softened force: the
+      // output passes it on, the channel restarts from rest.
       const float position = static_cast<float>(y);
-      if (std::isfinite(position)) {
+      if (std::fabs(position) <= vinyl::kPositionLimit) {
         y2[c] = y1[c];
         y1[c] = position;
       } else {

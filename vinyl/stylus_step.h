@@ -10,6 +10,10 @@ namespace vinyl {
 // Beyond this force (in either direction) the stylus can no longer follow the groove.
 inline constexpr double kForceLimit = 0.25;
 
+// The farthest position the plug-in keeps: input within ±1e4 (+80 dBFS) takes the stylus at
+// most about 15 times as far at any mass, so only a runaway beyond that meets this bound.
+inline constexpr float kPositionLimit = 1e8f;
+
 // The new position y, unrounded (the output is y × g, rounded once). A mass of 0 or below
 // (host value 0 of `Drive`), or not a number, is taken as the limit of an ever lighter
 // stylus: it needs no force, so it tracks the input exactly. `limited` is set when the

@@ -252,6 +252,45 @@ TEST_P(Contract, OneNonFiniteInputSampleIsForgottenWithin64Frames) {
   }
 }
 
+// A burst of huge finite samples (10 ms at 1e20, a host's runaway feedback) leaves no more
+// trace than the loudest ordinary input would: from one second after the input is back
+// within full scale, the output differs from what the same input gives with silence in
+// place of the burst by at most twice what the same burst at full scale leaves (the echo of
+// a loud event, which a saturating loop passes a little louder; a recursion's own rounding),
+// give or take -80 dBFS.
+TEST_P(Contract, AHugeBurstIsForgottenWithinASecond) {
+  constexpr std::int64_t kBurstStart = kRate / 2;
+  constexpr std::int64_t kBurstEnd = kBurstStart + kRate / 100;
+  constexpr std::int64_t kSettled = kBurstEnd + kRate;
+  std::vector<float> quiet = Noise(kSettled + kRate / 2, 5);
+  for (float& sample : quiet) sample *= 1.6f;  // ordinary noise at about ±0.5
+  std::vector<float> huge = quiet, loud = quiet;
+  for (std::int64_t i = 2 * kBurstStart; i < 2 * kBurstEnd; ++i) {
+    huge[i] = quiet[i] < 0 ? -1e20f : 1e20f;
+    loud[i] = quiet[i] < 0 ? -1.0f : 1.0f;
+    quiet[i] = 0.0f;
+  }
+  std::vector<std::vector<float>> outs;
+  for (const std::vector<float>* input : {&quiet, &loud, &huge}) {
+    auto rig = MakeRig();
+    outs.push_back(rig->Render(*input, 512));
+    ASSERT_EQ(outs.back().size(), quiet.size()) << entry.displayName;
+  }
+  // The largest difference from the quiet render after the settling second, and where.
+  const auto worst = [&](const std::vector<float>& out) {
+    std::pair<double, std::size_t> found{0.0, 2 * kSettled};
+    for (std::size_t i = 2 * kSettled; i < out.size(); ++i) {
+      const double difference = std::fabs(double{out[i]} - outs[0][i]);
+      if (!(difference <= found.first)) found = {difference, i};
+    }
+    return found;
+  };
+  const auto [loudTrace, loudAt] = worst(outs[1]);
+  const auto [hugeTrace, hugeAt] = worst(outs[2]);
+  EXPECT_LE(hugeTrace, 2 * loudTrace + 1e-4) << entry.displayName << ": sample " << hugeAt << " is " << outs[2][hugeAt]
+                                          << ", without the burst " << outs[0][hugeAt];
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPlugin, Contract, ::testing::ValuesIn(Libraries()),
                          [](const auto& info) { return fs::path(info.param).stem().string(); });
 }  // namespace

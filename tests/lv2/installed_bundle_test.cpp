@@ -72,6 +72,28 @@ TEST_F(InstalledBundle, EveryPluginRendersFromTheInstalledBundle) {
   }
 }
 
+// A user's own LV2 folder holding a link to the installed bundle (~/.lv2/vantrel.lv2): the
+// bridge finds the plug-ins from where it really lies, not from the link's folder.
+TEST_F(InstalledBundle, ABundleReachedThroughALinkRenders) {
+  ASSERT_TRUE(installed_) << ReadFile(prefix_.string() + ".log");
+  const fs::path home = prefix_ / "home-lv2";
+  const fs::path work = prefix_ / "work-link";
+  fs::create_directories(home);
+  fs::create_directories(work);
+  fs::create_directory_symlink(Lv2Folder() / "vantrel.lv2", home / "vantrel.lv2");
+  std::vector<float> tone(2 * 4410, 0.25f);
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile((work / "in.wav").string(), 44100, 2, tone, &error)) << error;
+  for (const char* library : {"VtDrive", "VtEcho"}) {
+    const std::string command = "cd '" + work.string() + "' && LV2_PATH='" + home.string() +
+                                "' lv2apply -i in.wav -o out.wav https://vantrel.example/plugins/" + library +
+                                " > apply.log 2>&1";
+    EXPECT_EQ(Shell(command), 0) << library << "\n" << ReadFile(work / "apply.log");
+    EXPECT_GT(fs::file_size(work / "out.wav"), 4410u * 2 * 4) << library;
+    fs::remove(work / "out.wav");
+  }
+}
+
 TEST(BridgeLibrary, ExportsOnlyTheLv2EntryPoints) {
   const std::string listing = (fs::path(::testing::TempDir()) / "vt-bridge-symbols.txt").string();
   ASSERT_EQ(Shell("nm -D --defined-only '" VT_LV2_BUNDLE "/vantrel_lv2.so' > '" + listing + "'"), 0);

@@ -3,13 +3,15 @@
 // port values and the state) leaves the plug-in with exactly the settings `vantrel render
 // --set ...` gives for the preset's settings, as `--save-preset` writes them.
 #include <gtest/gtest.h>
-
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,6 +112,26 @@ TEST_P(FactoryPresets, ApplyTheSettingsTheyName) {
     EXPECT_LE(ports.values[symbol], high[p]) << symbol;
   }
   EXPECT_EQ(ports.values.size(), controls);
+  // The values written are the ones the preset names, and the defaults, exactly as typed:
+  // never as read back through the plug-in's 32-bit internal values (13999.999 for 14000).
+  std::map<std::string, float> named;
+  for (const std::string setting : preset.settings) {
+    const std::string text = setting.substr(setting.find('=') + 1);
+    char* end = nullptr;
+    const float number = std::strtof(text.c_str(), &end);
+    if (*end == '\0') named[setting.substr(0, setting.find('='))] = number;
+  }
+  for (std::uint32_t p = 0; p < count; ++p) {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
+    if (!lilv_port_is_a(plugin, port, world.Uri(LV2_CORE__ControlPort))) continue;
+    const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+    const float value = ports.values[symbol];
+    if (named.count(symbol)) {
+      EXPECT_EQ(value, named[symbol]) << symbol;
+    } else if (std::fabs(value - defaults[p]) < 1e-3f * std::max(1.0f, std::fabs(defaults[p]))) {
+      EXPECT_EQ(value, defaults[p]) << symbol << " is its default read back";
+    }
+  }
 
   // The restored plug-in saves what vantrel saved.
   const auto* interface =

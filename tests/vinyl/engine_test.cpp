@@ -64,6 +64,11 @@ std::vector<float> Noise(std::int32_t frames, int channels, std::uint32_t seed) 
   return samples;
 }
 
+std::vector<float> Scaled(std::vector<float> samples, float gain) {
+  for (float& sample : samples) sample *= gain;
+  return samples;
+}
+
 float Internal(std::uint32_t index, float hostValue) { return toInternal(vinyl::kParams[index], hostValue); }
 
 class Vinyl : public ::testing::Test {
@@ -146,6 +151,12 @@ TEST_F(Vinyl, EverySampleMatchesTheStylusModel) {
       {"square, mono", 1, 2400, 30, Square(n, 1, 0.8f, 64), true},
       {"beyond full scale", 2, 500, 100, Sine(n, 2, 40.0, 3000), true},
       {"silence of both signs", 2, 2400, 100, std::vector<float>(2 * n, -0.0f), false},
+      // +80 dBFS at the periods that swing the stylus farthest at the lightest and the
+      // heaviest mass: far beyond full scale, still short of where the plug-in gives up
+      // following a runaway stylus, so every sample is the model's.
+      {"+80 dBFS square, lightest", 2, 1, 100, Square(n, 2, 1e4f, 40), true},
+      {"+80 dBFS square, massive", 1, 2400, 100, Square(n, 1, 1e4f, 292), true},
+      {"+80 dBFS noise, massive", 2, 2400, 100, Scaled(Noise(n, 2, 6), 1e4f), true},
       // Host value 0 of Drive maps to a mass of about 0, below it to a negative mass: the
       // guard tracks the input exactly.
       {"mass zero", 2, 0, 100, Noise(n, 2, 4), false},
