@@ -101,8 +101,10 @@ constexpr Keep kMidLanes = 0x5555, kSideLanes = 0xAAAA;
 }
 [[gnu::always_inline]] inline Vector SumsAndDifferences(const float* in) {
   const __m512 pairs = _mm512_loadu_ps(in);
-  const __m512 first = _mm512_moveldup_ps(pairs);
-  const __m512 second = _mm512_movehdup_ps(pairs);
+  // The masked forms with every lane kept are the same instructions; the plain ones start
+  // from GCC 12's self-initialised undefined vector, which its sanitizer builds report.
+  const __m512 first = _mm512_mask_moveldup_ps(pairs, 0xFFFF, pairs);
+  const __m512 second = _mm512_mask_movehdup_ps(pairs, 0xFFFF, pairs);
   return _mm512_mask_sub_ps(_mm512_add_ps(first, second), kSideLanes, first, second);
 }
 [[gnu::always_inline]] inline bool Overflowed(Vector sums, Keep keep) {

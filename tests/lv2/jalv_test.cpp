@@ -3,22 +3,17 @@
 // and jalv ends without an error. The test starts its own server under a name of its own,
 // so it never meets another JACK server on the machine, and stops it afterwards.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/lv2/bundle_world.h"
-
-extern char** environ;
+#include "tests/lv2/jack_server.h"
 
 namespace {
 struct JalvCase {
@@ -57,41 +52,19 @@ class JalvRun : public ::testing::TestWithParam<JalvCase> {
   static void SetUpTestSuite() {
     folder_ = ::testing::TempDir() + "vt-jalv-" + std::to_string(::getpid());
     Shell("mkdir -p '" + folder_ + "'");
-    server_ = "vt-lv2-test-" + std::to_string(::getpid());
-    ::setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-    // No realtime scheduling: a test machine may not allow it, and the dummy needs none.
-    const char* args[] = {"jackd", "--no-realtime", "-n", server_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
-                          nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = folder_ + "/jackd.log";
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&jackd_, "jackd", &actions, nullptr, const_cast<char**>(args), environ) != 0) jackd_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    // Up once a client can list its ports (at most 10 s).
-    for (int tries = 0; jackd_ != 0 && tries < 100; ++tries) {
-      if (Shell("jack_lsp > /dev/null 2>&1") == 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    server_ = std::make_unique<DummyJackServer>(folder_, 48000, 256);
   }
   static void TearDownTestSuite() {
-    if (jackd_ != 0) {
-      ::kill(jackd_, SIGTERM);
-      int status = 0;
-      ::waitpid(jackd_, &status, 0);
-    }
+    server_.reset();
     Shell("rm -rf '" + folder_ + "'");
   }
 
   static inline std::string folder_;
-  static inline std::string server_;
-  static inline pid_t jackd_ = 0;
+  static inline std::unique_ptr<DummyJackServer> server_;
 };
 
 TEST_P(JalvRun, LoadsAndRunsForASecond) {
-  ASSERT_NE(jackd_, 0) << "jackd could not be started";
-  ASSERT_EQ(Shell("jack_lsp > /dev/null 2>&1"), 0) << ReadFile(folder_ + "/jackd.log");
+  ASSERT_TRUE(server_->Running()) << server_->Log();
   const JalvCase& c = GetParam();
   const std::string client = "vt" + std::to_string(::getpid());
   const std::string log = folder_ + "/jalv.log";

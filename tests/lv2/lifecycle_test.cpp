@@ -1,6 +1,6 @@
 // The bridge under a host's life cycle: many instances instantiated, activated, deactivated
-// and cleaned up on one thread while the others run on another, as a workstation opens and
-// closes a session. The bridge is loaded with dlopen, so this runs in sanitizer builds too,
+// and cleaned up on one thread while the others run on two more (a workstation's process
+// graph runs its tracks' plug-ins side by side), as a session opens and closes. The bridge is loaded with dlopen, so this runs in sanitizer builds too,
 // where a double free or a race between instances is reported.
 #include <gtest/gtest.h>
 #include <lv2/core/lv2.h>
@@ -118,7 +118,7 @@ TEST(BridgeLifeCycle, ManyInstancesComeAndGoWhileOthersRun) {
     uris.push_back(BridgedUri(library));
   }
 
-  AudioThread audio;
+  AudioThread audio[2];
   for (int round = 0; round < 3; ++round) {
     std::vector<std::unique_ptr<Instance>> instances;
     for (const std::string& uri : uris) {
@@ -128,16 +128,18 @@ TEST(BridgeLifeCycle, ManyInstancesComeAndGoWhileOthersRun) {
       ASSERT_TRUE(instance->handle) << uri;
       instance->Connect();
       instance->descriptor->activate(instance->handle);
-      audio.Add(instance.get());
+      audio[instances.size() % 2].Add(instance.get());
       instances.push_back(std::move(instance));
     }
     // Let every instance run a few cycles, saved meanwhile, before the session closes.
     for (const auto& instance : instances) EXPECT_TRUE(SaveState(*instance));
-    for (const std::uint32_t start = audio.Cycles(); audio.Cycles() < start + 4;) std::this_thread::yield();
+    for (const AudioThread& thread : audio) {
+      for (const std::uint32_t start = thread.Cycles(); thread.Cycles() < start + 4;) std::this_thread::yield();
+    }
     // Closed from both ends in turn, the rest still running.
     for (std::size_t k = 0; k < instances.size(); ++k) {
       auto& instance = instances[k % 2 ? instances.size() - 1 - k / 2 : k / 2];
-      audio.Remove(instance.get());
+      for (AudioThread& thread : audio) thread.Remove(instance.get());
       instance->descriptor->deactivate(instance->handle);
       instance->descriptor->cleanup(instance->handle);
       EXPECT_TRUE(instance->finite);
