@@ -70,6 +70,9 @@ BasePin* EffectFilter::PinAt(int index) {
 }
 
 HRESULT EffectFilter::Stop() {
+  // The buffer in flight first (the renderer downstream has stopped and let it go), so
+  // that nothing is delivered from a stopped filter whose pins may then be disconnected.
+  const std::lock_guard streaming(streamingLock_);
   FilterLockGuard guard(Lock());
   if (State() == State_Stopped) return S_OK;
   const HRESULT hr = BaseFilter::Stop();
@@ -77,21 +80,41 @@ HRESULT EffectFilter::Stop() {
 }
 
 HRESULT EffectFilter::Pause() {
-  FilterLockGuard guard(Lock());
-  if (State() == State_Paused) return S_OK;
-  const bool wasStopped = State() == State_Stopped;
-  position_ = 0;
-  const HRESULT hr = BaseFilter::Pause();
-  if (!inputPin_.IsConnected()) inputPin_.EndOfStream();
-  if (wasStopped && SUCCEEDED(hr)) return OnStart();
+  bool wasStopped = false;
+  HRESULT hr = S_OK;
+  {
+    FilterLockGuard guard(Lock());
+    if (State() == State_Paused) return S_OK;
+    wasStopped = State() == State_Stopped;
+    position_ = 0;
+    hr = BaseFilter::Pause();
+  }
+  EndStreamWithoutInput();
+  if (wasStopped && SUCCEEDED(hr)) {
+    FilterLockGuard guard(Lock());
+    return OnStart();
+  }
   return hr;
 }
 
 HRESULT EffectFilter::Run(REFERENCE_TIME start) {
-  FilterLockGuard guard(Lock());
-  BaseFilter::Run(start);
-  if (!inputPin_.IsConnected()) inputPin_.EndOfStream();
+  // From stopped, through the pause first, outside the lock, as its end of stream must be.
+  bool stopped = false;
+  {
+    FilterLockGuard guard(Lock());
+    stopped = State() == State_Stopped;
+  }
+  if (stopped) Pause();
+  {
+    FilterLockGuard guard(Lock());
+    BaseFilter::Run(start);
+  }
+  EndStreamWithoutInput();
   return S_OK;
+}
+
+void EffectFilter::EndStreamWithoutInput() {
+  if (!inputPin_.IsConnected()) inputPin_.EndOfStream();
 }
 
 HRESULT EffectFilter::GetTypeInfoCount(std::uint32_t*) { return E_NOTIMPL; }

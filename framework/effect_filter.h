@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -113,7 +114,10 @@ class EffectFilter : public BaseFilter,
   virtual HRESULT SaveParams(IStream* stream);
 
   // The operations the input pin calls (and tests that drive the pass without pins).
-  // streaming thread; take the filter lock.
+  // streaming thread; take the streaming lock, then the filter lock for the processing
+  // only: no call into another filter (a buffer asked for, delivered, the end of stream)
+  // is ever made with the filter lock held, so a renderer that holds a delivery while
+  // paused never keeps the graph from our pins.
   // One host buffer through the effect, delivered downstream.
   virtual HRESULT Receive(IMediaSample* sample);
   // The end of the stream: tail output, then one end of stream downstream.
@@ -167,9 +171,35 @@ class EffectFilter : public BaseFilter,
   // streaming thread, filter lock held: the stream position taken from a discontinuity's
   // time stamp; true when it was.
   bool ResyncPosition(IMediaSample* sample);
-  // Delivers `block` to `output` according to `status` (S_OK data, S_FALSE end of stream),
-  // dropping the block's reference when `release` is set.
-  HRESULT PassOn(SampleOutput* output, AudioBlock& block, HRESULT status, bool release);
+
+  // A buffer passed on in two steps: made ready under the filter lock (zeros where still
+  // pending, its length), then handed downstream once the lock is released.
+  struct PendingPass {
+    SampleOutput* output = nullptr;
+    IMediaSample* buffer = nullptr;  // one reference, dropped when sent
+    bool endOfStream = false;
+    HRESULT refused = S_OK;  // E_POINTER or E_UNEXPECTED found while making it ready
+  };
+  // streaming thread, filter lock held: `block` made ready for `output` according to
+  // `status` (S_OK data, S_FALSE end of stream); the block's own reference is dropped when
+  // `release` is set.
+  PendingPass ReadyToPassOn(SampleOutput* output, AudioBlock& block, HRESULT status, bool release);
+  // streaming thread, filter lock not held: the delivery, or the end of stream; its result.
+  static HRESULT PassOn(PendingPass& pass);
+  // Held for a whole buffer or end of stream, deliveries included, and taken before the
+  // filter lock, never after it. Stop takes it first, so it waits for the buffer in flight
+  // (the graph stops a renderer before us, which lets that buffer go).
+  std::mutex& StreamingLock() { return streamingLock_; }
+
+ private:
+  // streaming thread, filter lock held: steps 1 to 8 of receiving a buffer, the buffer made
+  // ready to pass on into `pass`.
+  HRESULT ProcessBuffer(IMediaSample* sample, PendingPass* pass);
+  // Pausing or running with the input unconnected renders the end of the stream: after the
+  // state change, outside the filter lock, as the input's own end of stream would.
+  void EndStreamWithoutInput();
+
+ protected:
   void AdvancePosition(std::int64_t frames) { position_ += frames; }
 
   // streaming thread, lock-free: parameter `index` as the effect reads it once per call.
@@ -189,6 +219,7 @@ class EffectFilter : public BaseFilter,
   SampleOutput* output_ = &outputPin_;
   std::vector<std::int64_t> changePoints_;  // capacity kept between buffers
   StretchSilence silence_;
+  std::mutex streamingLock_;
   std::atomic<bool> dirty_{false};
   std::int32_t loadedVersion_ = 0;
 };

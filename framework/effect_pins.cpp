@@ -59,33 +59,38 @@ HRESULT EffectInputPin::Receive(IMediaSample* sample) { return effect_.Receive(s
 
 HRESULT EffectInputPin::EndOfStream() { return effect_.EndOfStream(); }
 
-HRESULT EffectInputPin::BeginFlush() {
+std::vector<ComPtr<IPin>> EffectInputPin::DownstreamInputs() {
   FilterLockGuard lock(effect_.Lock());
+  std::vector<ComPtr<IPin>> inputs;
   for (int i = 0; i < effect_.OutputPinCount(); ++i) {
-    EffectOutputPin* output = effect_.OutputPinAt(i);
-    if (!output->IsConnected()) continue;
-    if (const HRESULT hr = output->DeliverBeginFlush(); FAILED(hr)) return hr;
+    if (IPin* peer = effect_.OutputPinAt(i)->Peer()) inputs.emplace_back(peer);
   }
+  return inputs;
+}
+
+// The downstream calls are made with no lock of ours held: a filter downstream may block in
+// them, and the graph may meanwhile ask our pins.
+HRESULT EffectInputPin::BeginFlush() {
+  for (const ComPtr<IPin>& input : DownstreamInputs()) {
+    if (const HRESULT hr = input->BeginFlush(); FAILED(hr)) return hr;
+  }
+  FilterLockGuard lock(effect_.Lock());
   return BaseInputPin::BeginFlush();
 }
 
 HRESULT EffectInputPin::EndFlush() {
-  FilterLockGuard lock(effect_.Lock());
-  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
-    EffectOutputPin* output = effect_.OutputPinAt(i);
-    if (!output->IsConnected()) continue;
-    if (const HRESULT hr = output->DeliverEndFlush(); FAILED(hr)) return hr;
+  for (const ComPtr<IPin>& input : DownstreamInputs()) {
+    if (const HRESULT hr = input->EndFlush(); FAILED(hr)) return hr;
   }
+  FilterLockGuard lock(effect_.Lock());
   return BaseInputPin::EndFlush();
 }
 
 HRESULT EffectInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
-  FilterLockGuard lock(effect_.Lock());
-  for (int i = 0; i < effect_.OutputPinCount(); ++i) {
-    EffectOutputPin* output = effect_.OutputPinAt(i);
-    if (!output->IsConnected()) continue;
-    if (const HRESULT hr = output->DeliverNewSegment(start, stop, rate); FAILED(hr)) return hr;
+  for (const ComPtr<IPin>& input : DownstreamInputs()) {
+    if (const HRESULT hr = input->NewSegment(start, stop, rate); FAILED(hr)) return hr;
   }
+  FilterLockGuard lock(effect_.Lock());
   return BaseInputPin::NewSegment(start, stop, rate);
 }
 

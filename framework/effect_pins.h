@@ -2,7 +2,10 @@
 // effect). Every output offers what comes in and takes buffers of the input's size.
 #pragma once
 
+#include <vector>
+
 #include "platform/base_pin.h"
+#include "platform/com_ptr.h"
 
 class EffectFilter;
 
@@ -19,13 +22,18 @@ class EffectInputPin final : public BaseInputPin {
   // streaming thread: the processing pass (the effect's own).
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT EndOfStream() override;
-  // control thread, filter lock held: every connected output first.
+  // control thread: every connected output's downstream input first, with no lock held
+  // while it is called.
   HRESULT BeginFlush() override;
   HRESULT EndFlush() override;
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
   HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override;
 
  private:
+  // The inputs connected to the effect's outputs, each referenced (read under the filter
+  // lock).
+  std::vector<ComPtr<IPin>> DownstreamInputs();
+
   EffectFilter& effect_;
   bool checking_ = false;
 };

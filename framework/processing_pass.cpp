@@ -16,7 +16,17 @@ std::int64_t FrameOfTimeStamp(REFERENCE_TIME start, std::uint32_t rate) {
 
 HRESULT EffectFilter::Receive(IMediaSample* sample) {
   if (!sample) return E_POINTER;
-  FilterLockGuard guard(Lock());
+  const std::lock_guard streaming(streamingLock_);
+  PendingPass pass;
+  {
+    FilterLockGuard guard(Lock());
+    if (const HRESULT hr = ProcessBuffer(sample, &pass); FAILED(hr)) return hr;
+  }
+  PassOn(pass);
+  return S_OK;
+}
+
+HRESULT EffectFilter::ProcessBuffer(IMediaSample* sample, PendingPass* pass) {
   const std::int32_t inAlign = inputFormat_.nBlockAlign;
   const std::int32_t outAlign = outputFormat_.nBlockAlign;
   if (inAlign == 0 || outAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
@@ -69,7 +79,7 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
   block.frames = frames;
   block.byteOffset = 0;
   silence_.Finish(block);
-  PassOn(output_, block, status, true);
+  *pass = ReadyToPassOn(output_, block, status, true);
   position_ += frames;
   return S_OK;
 }
@@ -83,11 +93,16 @@ bool EffectFilter::ResyncPosition(IMediaSample* sample) {
   return true;
 }
 
-HRESULT EffectFilter::PassOn(SampleOutput* output, AudioBlock& block, HRESULT status, bool release) {
-  if (!block.buffer) return E_POINTER;
-  HRESULT result = S_OK;
+EffectFilter::PendingPass EffectFilter::ReadyToPassOn(SampleOutput* output, AudioBlock& block, HRESULT status,
+                                                     bool release) {
+  PendingPass pass;
+  pass.output = output;
+  if (!block.buffer) {
+    pass.refused = E_POINTER;
+    return pass;
+  }
   if (!output || !output->IsConnected()) {
-    result = E_UNEXPECTED;
+    pass.refused = E_UNEXPECTED;
   } else if (status == S_OK) {
     if (block.zeroPending) {
       // A buffer with a silence flag tells the host by the flag; any other gets zeros.
@@ -95,52 +110,78 @@ HRESULT EffectFilter::PassOn(SampleOutput* output, AudioBlock& block, HRESULT st
       block.zeroPending = false;
     }
     block.buffer->SetActualDataLength(outputFormat_.nBlockAlign * block.frames);
-    result = output->Deliver(block.buffer);
+    pass.buffer = block.buffer;
+    pass.buffer->AddRef();
   } else if (status == S_FALSE) {
-    result = output->DeliverEndOfStream();
+    pass.endOfStream = true;
   }
-  // Even when nothing could be delivered, the pass's reference must not leak.
+  // Even when nothing is to be delivered, the pass's reference must not leak.
   if (release) {
     block.buffer->Release();
     block.buffer = nullptr;
     block.silence = nullptr;
   }
+  return pass;
+}
+
+HRESULT EffectFilter::PassOn(PendingPass& pass) {
+  if (FAILED(pass.refused)) return pass.refused;
+  HRESULT result = S_OK;
+  if (pass.buffer) {
+    result = pass.output->Deliver(pass.buffer);
+    pass.buffer->Release();
+    pass.buffer = nullptr;
+  } else if (pass.endOfStream) {
+    result = pass.output->DeliverEndOfStream();
+  }
   return result;
 }
 
 HRESULT EffectFilter::EndOfStream() {
-  FilterLockGuard guard(Lock());
+  const std::lock_guard streaming(streamingLock_);
   if (!output_) return VFW_E_NOT_CONNECTED;
-  const std::int32_t outAlign = outputFormat_.nBlockAlign;
+  // The buffer is asked for before the filter lock is taken: a downstream allocator may
+  // make us wait until a paused renderer lets one of its buffers go.
   ComPtr<IMediaSample> buffer;
   HRESULT hr = output_->GetDeliveryBuffer(buffer.Put());
   if (FAILED(hr)) return hr;
-  if (!buffer || outAlign == 0) return E_UNEXPECTED;
-  buffer->SetTime(nullptr, nullptr);
-  buffer->SetSyncPoint(0);
-  buffer->SetDiscontinuity(0);
-  buffer->SetPreroll(0);
-  ComPtr<ISampleSilence> silence = buffer.As<ISampleSilence>(IID_ISampleSilence);
-  AudioBlock block{buffer->GetSize() / outAlign, 0, buffer.Get(), true, silence.Get()};
+  ComPtr<ISampleSilence> silence;
+  AudioBlock block{};
+  {
+    FilterLockGuard guard(Lock());
+    const std::int32_t outAlign = outputFormat_.nBlockAlign;
+    if (!buffer || outAlign == 0) return E_UNEXPECTED;
+    buffer->SetTime(nullptr, nullptr);
+    buffer->SetSyncPoint(0);
+    buffer->SetDiscontinuity(0);
+    buffer->SetPreroll(0);
+    silence = buffer.As<ISampleSilence>(IID_ISampleSilence);
+    block = AudioBlock{buffer->GetSize() / outAlign, 0, buffer.Get(), true, silence.Get()};
+  }
 
   HRESULT failure = S_OK;
   for (;;) {
-    // Each round starts from silence, as a fresh buffer would.
-    block.frames = buffer->GetSize() / outAlign;
-    block.byteOffset = 0;
-    block.zeroPending = true;
-    if (silence) silence->SetSilent(1);
-    const HRESULT status = Process(position_, nullptr, &block);
-    if (status != S_OK) {
-      if (FAILED(status)) failure = status;
-      break;
+    PendingPass pass;
+    {
+      FilterLockGuard guard(Lock());
+      const std::int32_t outAlign = outputFormat_.nBlockAlign;
+      // Each round starts from silence, as a fresh buffer would.
+      block.frames = outAlign ? buffer->GetSize() / outAlign : 0;
+      block.byteOffset = 0;
+      block.zeroPending = true;
+      if (silence) silence->SetSilent(1);
+      const HRESULT status = Process(position_, nullptr, &block);
+      if (status != S_OK) {
+        if (FAILED(status)) failure = status;
+        break;
+      }
+      silence_.Begin();
+      silence_.Record(block, outAlign);
+      silence_.Finish(block);
+      pass = ReadyToPassOn(output_, block, status, false);
+      position_ += block.frames;
     }
-    silence_.Begin();
-    silence_.Record(block, outAlign);
-    silence_.Finish(block);
-    const HRESULT delivered = PassOn(output_, block, status, false);
-    position_ += block.frames;
-    if (FAILED(delivered)) {
+    if (const HRESULT delivered = PassOn(pass); FAILED(delivered)) {
       failure = delivered;
       break;
     }

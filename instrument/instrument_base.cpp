@@ -161,6 +161,7 @@ HRESULT InstrumentBase::ReserveOutputState() {
     delivering_.resize(count);
     outputSilence_.resize(count);
     silences_.resize(count);
+    passes_.resize(count);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -168,6 +169,8 @@ HRESULT InstrumentBase::ReserveOutputState() {
 }
 
 HRESULT InstrumentBase::AddOutput(const char* name, std::int32_t* id) {
+  // The pass reads the list and its state outside the filter lock: never while it runs.
+  const std::lock_guard streaming(StreamingLock());
   FilterLockGuard guard(Lock());
   const auto count = static_cast<std::int32_t>(outputs_.size());
   if (const HRESULT hr = NotifyOutputs(1, count + 1); FAILED(hr)) return hr;
@@ -193,6 +196,8 @@ HRESULT InstrumentBase::AddOutput(const char* name, std::int32_t* id) {
 }
 
 HRESULT InstrumentBase::RemoveOutput(std::int32_t id) {
+  // The pass reads the list and its state outside the filter lock: never while it runs.
+  const std::lock_guard streaming(StreamingLock());
   FilterLockGuard guard(Lock());
   auto found = outputs_.begin();
   while (found != outputs_.end() && found->id != id) ++found;
@@ -207,6 +212,8 @@ HRESULT InstrumentBase::RemoveOutput(std::int32_t id) {
 }
 
 HRESULT InstrumentBase::RemoveAllOutputs() {
+  // The pass reads the list and its state outside the filter lock: never while it runs.
+  const std::lock_guard streaming(StreamingLock());
   FilterLockGuard guard(Lock());
   if (const HRESULT hr = NotifyOutputs(1, 0); FAILED(hr)) return hr;
   HRESULT result = S_OK;

@@ -93,7 +93,8 @@ class InstrumentBase : public EffectFilter,
   virtual std::int32_t ToHostTime(std::int64_t samples);
 
   // The processing pass over every connected output, and the end of the stream: streaming
-  // thread, filter lock held for the whole buffer or tail.
+  // thread, streaming lock held throughout, the filter lock for the processing only (the
+  // delivery buffers are asked for, and passed on, outside it).
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT EndOfStream() override;
 
@@ -156,8 +157,14 @@ class InstrumentBase : public EffectFilter,
 
   // Tells the host's output notifier (when connected): phase 1 before, 2 after a change.
   HRESULT NotifyOutputs(std::int32_t phase, std::int32_t count);
-  // Sizes the pass's per-output state with the list, outside the pass.
+  // Sizes the pass's per-output state with the list, outside the pass (streaming lock held).
   HRESULT ReserveOutputState();
+  // Filter lock held: the processing of one host buffer over `count` opened outputs, each
+  // made ready to pass on into passes_ (on failure none is, and the buffers stay open).
+  HRESULT ProcessBuffer(IMediaSample* sample, std::int32_t count);
+  // Filter lock not held: passes_ of the first `count` outputs sent downstream; the first
+  // failure.
+  HRESULT PassOnAll(std::int32_t count);
   // Releases the delivery buffers the pass holds for the first `count` outputs.
   void ReleaseOutputBuffers(std::int32_t count);
   // Obtains one delivery buffer per connected output: the number of them, or a failure.
@@ -187,6 +194,7 @@ class InstrumentBase : public EffectFilter,
   std::vector<SampleOutput*> delivering_;
   std::vector<ComPtr<ISampleSilence>> outputSilence_;
   std::vector<StretchSilence> silences_;
+  std::vector<PendingPass> passes_;
   std::vector<std::int64_t> changePoints_;  // capacity kept between buffers
 };
 

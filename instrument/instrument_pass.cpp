@@ -58,7 +58,25 @@ HRESULT InstrumentBase::RunWindow(std::int64_t position, AudioBlock* in, std::in
 
 HRESULT InstrumentBase::Receive(IMediaSample* sample) {
   if (!sample) return E_POINTER;
-  FilterLockGuard guard(Lock());
+  const std::lock_guard streaming(StreamingLock());
+  // The delivery buffers first, outside the filter lock: a downstream allocator may make us
+  // wait until a paused renderer lets one of its buffers go.
+  std::int32_t count = 0;
+  if (const HRESULT hr = OpenOutputBuffers(&count); FAILED(hr)) return hr;
+  HRESULT retired = S_OK;
+  {
+    FilterLockGuard guard(Lock());
+    if (const HRESULT hr = ProcessBuffer(sample, count); FAILED(hr)) {
+      ReleaseOutputBuffers(count);  // nothing delivered
+      return hr;
+    }
+    retired = RetireEvents(false);
+  }
+  PassOnAll(count);
+  return retired;
+}
+
+HRESULT InstrumentBase::ProcessBuffer(IMediaSample* sample, std::int32_t count) {
   const std::int32_t inAlign = InputFormat().nBlockAlign;
   if (inAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
 
@@ -72,17 +90,12 @@ HRESULT InstrumentBase::Receive(IMediaSample* sample) {
 
   if (FAILED(Engine().BuildChangePoints(Position(), Position() + frames, changePoints_))) changePoints_.clear();
 
-  std::int32_t count = 0;
-  if (const HRESULT hr = OpenOutputBuffers(&count); FAILED(hr)) return hr;
   REFERENCE_TIME start = 0;
   REFERENCE_TIME end = 0;
   const bool timed = resynced && SUCCEEDED(sample->GetTime(&start, &end));
   for (std::int32_t k = 0; k < count; ++k) {
     AudioBlock& block = blocks_[static_cast<std::size_t>(k)];
-    if (block.frames < frames) {
-      ReleaseOutputBuffers(count);
-      return E_FAIL;  // an output that cannot hold the input: nothing delivered
-    }
+    if (block.frames < frames) return E_FAIL;  // an output that cannot hold the input: nothing delivered
     IMediaSample* buffer = block.buffer;
     buffer->SetSyncPoint(sample->IsSyncPoint() == S_OK);
     buffer->SetDiscontinuity(sample->IsDiscontinuity() == S_OK);
@@ -104,10 +117,7 @@ HRESULT InstrumentBase::Receive(IMediaSample* sample) {
       const auto u = static_cast<std::int32_t>(std::min<std::int64_t>(point - w, frames - done));
       if (u > 0) {
         in.zeroPending = inputSilent;
-        if (const HRESULT hr = RunWindow(w, &in, count, u, &status); FAILED(hr)) {
-          ReleaseOutputBuffers(count);
-          return hr;
-        }
+        if (const HRESULT hr = RunWindow(w, &in, count, u, &status); FAILED(hr)) return hr;
         done += u;
       }
     }
@@ -116,10 +126,7 @@ HRESULT InstrumentBase::Receive(IMediaSample* sample) {
   if (SUCCEEDED(status) && done < frames) {
     Engine().UpdateParams(w);
     in.zeroPending = inputSilent;
-    if (const HRESULT hr = RunWindow(w, &in, count, frames - done, &status); FAILED(hr)) {
-      ReleaseOutputBuffers(count);
-      return hr;
-    }
+    if (const HRESULT hr = RunWindow(w, &in, count, frames - done, &status); FAILED(hr)) return hr;
   }
 
   for (std::int32_t k = 0; k < count; ++k) {
@@ -127,66 +134,79 @@ HRESULT InstrumentBase::Receive(IMediaSample* sample) {
     block.frames = frames;
     block.byteOffset = 0;
     silences_[static_cast<std::size_t>(k)].Finish(block);
-    PassOn(delivering_[static_cast<std::size_t>(k)], block, status, true);
+    passes_[static_cast<std::size_t>(k)] = ReadyToPassOn(delivering_[static_cast<std::size_t>(k)], block, status, true);
   }
   ReleaseOutputBuffers(count);
   AdvancePosition(frames);
-  return RetireEvents(false);
+  return S_OK;
+}
+
+HRESULT InstrumentBase::PassOnAll(std::int32_t count) {
+  HRESULT first = S_OK;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const HRESULT hr = PassOn(passes_[static_cast<std::size_t>(k)]);
+    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
+  }
+  return first;
 }
 
 HRESULT InstrumentBase::EndOfStream() {
-  FilterLockGuard guard(Lock());
-  const std::int32_t outAlign = OutputFormat().nBlockAlign;
+  const std::lock_guard streaming(StreamingLock());
   std::int32_t count = 0;
   if (const HRESULT hr = OpenOutputBuffers(&count); FAILED(hr)) return hr;
   if (count == 0) return S_OK;
-  const std::int32_t frames = blocks_[0].frames;
-  for (std::int32_t k = 0; k < count; ++k) {
-    IMediaSample* buffer = blocks_[static_cast<std::size_t>(k)].buffer;
-    if (blocks_[static_cast<std::size_t>(k)].frames > frames || outAlign == 0) {
-      ReleaseOutputBuffers(count);
-      return E_FAIL;  // outputs of unequal size: nothing delivered
+  std::int32_t frames = 0;
+  {
+    FilterLockGuard guard(Lock());
+    const std::int32_t outAlign = OutputFormat().nBlockAlign;
+    frames = blocks_[0].frames;
+    for (std::int32_t k = 0; k < count; ++k) {
+      IMediaSample* buffer = blocks_[static_cast<std::size_t>(k)].buffer;
+      if (blocks_[static_cast<std::size_t>(k)].frames > frames || outAlign == 0) {
+        ReleaseOutputBuffers(count);
+        return E_FAIL;  // outputs of unequal size: nothing delivered
+      }
+      buffer->SetTime(nullptr, nullptr);
+      buffer->SetSyncPoint(0);
+      buffer->SetDiscontinuity(0);
+      buffer->SetPreroll(0);
     }
-    buffer->SetTime(nullptr, nullptr);
-    buffer->SetSyncPoint(0);
-    buffer->SetDiscontinuity(0);
-    buffer->SetPreroll(0);
   }
 
   HRESULT failure = S_OK;
   for (;;) {
-    for (std::int32_t k = 0; k < count; ++k) {
-      AudioBlock& block = blocks_[static_cast<std::size_t>(k)];
-      block.frames = frames;
-      block.byteOffset = 0;
-      block.zeroPending = true;
-      if (block.silence) block.silence->SetSilent(1);
-      silences_[static_cast<std::size_t>(k)].Begin();
-    }
-    if (const HRESULT hr = ScheduleWindow(frames); FAILED(hr)) {
-      failure = hr;
-      break;
-    }
-    const HRESULT status = Process(Position(), nullptr, blocks_.data(), count, midiPosition_, active_);
-    if (status != S_OK) {
-      if (FAILED(status)) failure = status;
-      break;
-    }
-    for (std::int32_t k = 0; k < count; ++k) {
-      AudioBlock& block = blocks_[static_cast<std::size_t>(k)];
-      silences_[static_cast<std::size_t>(k)].Record(block, outAlign);
-      silences_[static_cast<std::size_t>(k)].Finish(block);
-      if (const HRESULT hr = PassOn(delivering_[static_cast<std::size_t>(k)], block, S_OK, false); FAILED(hr)) {
-        failure = hr;
+    {
+      FilterLockGuard guard(Lock());
+      const std::int32_t outAlign = OutputFormat().nBlockAlign;
+      for (std::int32_t k = 0; k < count; ++k) {
+        AudioBlock& block = blocks_[static_cast<std::size_t>(k)];
+        block.frames = frames;
+        block.byteOffset = 0;
+        block.zeroPending = true;
+        if (block.silence) block.silence->SetSilent(1);
+        silences_[static_cast<std::size_t>(k)].Begin();
       }
+      if (const HRESULT hr = ScheduleWindow(frames); FAILED(hr)) {
+        failure = hr;
+        break;
+      }
+      const HRESULT status = Process(Position(), nullptr, blocks_.data(), count, midiPosition_, active_);
+      if (status != S_OK) {
+        if (FAILED(status)) failure = status;
+        break;
+      }
+      for (std::int32_t k = 0; k < count; ++k) {
+        AudioBlock& block = blocks_[static_cast<std::size_t>(k)];
+        silences_[static_cast<std::size_t>(k)].Record(block, outAlign);
+        silences_[static_cast<std::size_t>(k)].Finish(block);
+        passes_[static_cast<std::size_t>(k)] = ReadyToPassOn(delivering_[static_cast<std::size_t>(k)], block, S_OK, false);
+      }
+      AdvancePosition(frames);
+      midiPosition_ += frames;
+      failure = RetireEvents(false);
     }
+    if (const HRESULT hr = PassOnAll(count); FAILED(hr) && SUCCEEDED(failure)) failure = hr;
     if (FAILED(failure)) break;
-    AdvancePosition(frames);
-    midiPosition_ += frames;
-    if (const HRESULT hr = RetireEvents(false); FAILED(hr)) {
-      failure = hr;
-      break;
-    }
   }
   // One end of stream per output, however the tail ended.
   for (std::int32_t k = 0; k < count; ++k) delivering_[static_cast<std::size_t>(k)]->DeliverEndOfStream();

@@ -33,6 +33,7 @@ inline constexpr HRESULT VFW_E_NOT_CONNECTED = MakeStatus(0x80040209);
 inline constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = MakeStatus(0x8004022A);
 inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = MakeStatus(0x8004022F);
 inline constexpr HRESULT VFW_E_SAMPLE_TIME_NOT_SET = MakeStatus(0x80040249);
+inline constexpr HRESULT VFW_E_MEDIA_TIME_NOT_SET = MakeStatus(0x80040251);
 inline constexpr HRESULT VFW_E_NOT_IN_GRAPH = MakeStatus(0x8004025F);
 
 // The status's platform name ("E_POINTER"), or its hexadecimal spelling when it has none;

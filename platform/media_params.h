@@ -10,8 +10,8 @@ using WCHAR = char16_t;  // interface texts are UTF-16
 using MP_DATA = float;
 using MP_TIMEDATA = DWORD;
 
-inline constexpr IID IID_IMediaParams = MakeGuid("{6D6CBB60-A223-44AA-842F-A2F06750BE6D}");
-inline constexpr IID IID_IMediaParamInfo = MakeGuid("{6D6CBB61-A223-44AA-842F-A2F06750BE6D}");
+inline constexpr IID IID_IMediaParamInfo = MakeGuid("{6D6CBB60-A223-44AA-842F-A2F06750BE6D}");
+inline constexpr IID IID_IMediaParams = MakeGuid("{6D6CBB61-A223-44AA-842F-A2F06750BE6E}");
 // The reference-time format: envelope times are signed 64-bit counts of 100-ns units.
 inline constexpr GUID GUID_TIME_REFERENCE = MakeGuid("{93AD712B-DAA0-4FFE-BC81-B0CE500FCDD9}");
 

@@ -3,18 +3,18 @@
 
 #include <cstdint>
 
+#include "platform/media_type.h"
 #include "platform/unknown.h"
 
 using REFERENCE_TIME = std::int64_t;  // 100-ns units
-
 
 inline constexpr HRESULT VFW_E_BUFFER_OVERFLOW = MakeStatus(0x8004020D);
 
 inline constexpr IID IID_IMediaSample = MakeGuid("{56A8689A-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_ISampleSilence = MakeGuid("{447DA113-4AC8-4833-849A-2BA285E1E52B}");
 
-// The operations of a media sample that the pass and the host use (no media types or
-// media times: nothing here needs them).
+// A media sample, every slot of the platform's interface in its order: a host's sample
+// (a parser's, a renderer's allocator's) crosses into our pins, and ours into theirs.
 struct IMediaSample : IUnknown {
   virtual HRESULT GetPointer(BYTE** data) = 0;
   virtual std::int32_t GetSize() = 0;  // capacity in bytes
@@ -29,8 +29,17 @@ struct IMediaSample : IUnknown {
   virtual HRESULT SetPreroll(BOOL isPreroll) = 0;
   virtual std::int32_t GetActualDataLength() = 0;
   virtual HRESULT SetActualDataLength(std::int32_t bytes) = 0;
+  // S_FALSE and no type when the sample carries no change of the connection's type; else
+  // S_OK and a task-allocated copy the caller frees with DeleteMediaType.
+  virtual HRESULT GetMediaType(AM_MEDIA_TYPE** type) = 0;
+  // The change of type the sample carries (a copy); none clears it.
+  virtual HRESULT SetMediaType(AM_MEDIA_TYPE* type) = 0;
   virtual HRESULT IsDiscontinuity() = 0;
   virtual HRESULT SetDiscontinuity(BOOL isDiscontinuity) = 0;
+  // Stream-relative positions (frames for audio); VFW_E_MEDIA_TIME_NOT_SET without them.
+  virtual HRESULT GetMediaTime(std::int64_t* start, std::int64_t* end) = 0;
+  // No start clears them; the end is then ignored.
+  virtual HRESULT SetMediaTime(std::int64_t* start, std::int64_t* end) = 0;
 
  protected:
   ~IMediaSample() = default;

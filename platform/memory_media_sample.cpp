@@ -25,6 +25,10 @@ MemoryMediaSample* MemoryMediaSample::CreatePooled(std::int32_t capacityBytes,
 
 void MemoryMediaSample::ResetMarks() {
   SetTime(nullptr, nullptr);
+  SetMediaTime(nullptr, nullptr);
+  // A type change is only ever set by a filter that changes formats mid-stream, never on
+  // the pass's own path, so freeing it here costs the streaming thread nothing otherwise.
+  if (mediaType_) SetMediaType(nullptr);
   syncPoint_ = preroll_ = discontinuity_ = false;
   silent_ = 0;
   actualLength_ = 0;
@@ -110,6 +114,37 @@ std::int32_t MemoryMediaSample::GetActualDataLength() { return actualLength_; }
 HRESULT MemoryMediaSample::SetActualDataLength(std::int32_t bytes) {
   if (bytes < 0 || bytes > capacity_) return VFW_E_BUFFER_OVERFLOW;
   actualLength_ = bytes;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::GetMediaType(AM_MEDIA_TYPE** type) {
+  if (!type) return E_POINTER;
+  *type = nullptr;
+  if (!mediaType_) return S_FALSE;
+  *type = CreateMediaType(mediaType_);
+  return *type ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MemoryMediaSample::SetMediaType(AM_MEDIA_TYPE* type) {
+  AM_MEDIA_TYPE* copy = nullptr;
+  if (type && !(copy = CreateMediaType(type))) return E_OUTOFMEMORY;
+  DeleteMediaType(mediaType_);
+  mediaType_ = copy;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::GetMediaTime(std::int64_t* start, std::int64_t* end) {
+  if (!start || !end) return E_POINTER;
+  if (!hasMediaTime_) return VFW_E_MEDIA_TIME_NOT_SET;
+  *start = mediaStart_;
+  *end = mediaEnd_;
+  return S_OK;
+}
+
+HRESULT MemoryMediaSample::SetMediaTime(std::int64_t* start, std::int64_t* end) {
+  hasMediaTime_ = start != nullptr;
+  mediaStart_ = start ? *start : 0;
+  mediaEnd_ = start && end ? *end : mediaStart_;
   return S_OK;
 }
 

@@ -18,7 +18,8 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
   // No reference yet: the pool hands it out. nullptr when memory runs out.
   static MemoryMediaSample* CreatePooled(std::int32_t capacityBytes, bool offersSilenceFlag,
                                          struct IMemAllocator* pool);
-  // For the pool: clears times, marks and the silence flag before the sample is handed out.
+  // For the pool: clears times, marks, a type change and the silence flag before the sample
+  // is handed out.
   void ResetMarks();
   // For the pool: destroys a sample that has no references.
   void Destroy() { delete this; }
@@ -37,8 +38,12 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
   HRESULT SetPreroll(BOOL isPreroll) override;
   std::int32_t GetActualDataLength() override;
   HRESULT SetActualDataLength(std::int32_t bytes) override;
+  HRESULT GetMediaType(AM_MEDIA_TYPE** type) override;
+  HRESULT SetMediaType(AM_MEDIA_TYPE* type) override;
   HRESULT IsDiscontinuity() override;
   HRESULT SetDiscontinuity(BOOL isDiscontinuity) override;
+  HRESULT GetMediaTime(std::int64_t* start, std::int64_t* end) override;
+  HRESULT SetMediaTime(std::int64_t* start, std::int64_t* end) override;
 
   BOOL IsSilent() override;
   HRESULT SetSilent(BOOL silent) override;
@@ -48,7 +53,7 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
 
  private:
   MemoryMediaSample(std::int32_t capacityBytes, bool offersSilenceFlag);
-  ~MemoryMediaSample() = default;
+  ~MemoryMediaSample() { DeleteMediaType(mediaType_); }
 
   BYTE* Data() { return reinterpret_cast<BYTE*>(cells_.data()); }
 
@@ -68,6 +73,10 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
   bool syncPoint_ = false;
   bool preroll_ = false;
   bool discontinuity_ = false;
+  bool hasMediaTime_ = false;
+  std::int64_t mediaStart_ = 0;
+  std::int64_t mediaEnd_ = 0;
+  AM_MEDIA_TYPE* mediaType_ = nullptr;  // task-allocated, a change of type this sample carries
   bool offersSilenceFlag_;
   BOOL silent_ = 0;
   struct IMemAllocator* pool_ = nullptr;

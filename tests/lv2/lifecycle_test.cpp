@@ -108,43 +108,57 @@ bool SaveState(const Instance& instance) {
   return state->save(instance.handle, store, &saved, 0, nullptr) == LV2_STATE_SUCCESS && saved > 0;
 }
 
+// One control thread's part of a session: its instances opened, run by the audio threads
+// (saved meanwhile), and closed from both ends in turn while the rest still run. Failures
+// are recorded, and the thread's part ends at the first one.
+void OpenRunAndClose(const std::vector<std::string>& uris, const LV2_Feature* const* features, AudioThread (&audio)[2]) {
+  std::vector<std::unique_ptr<Instance>> instances;
+  for (const std::string& uri : uris) {
+    auto instance = std::make_unique<Instance>(uri);
+    if (!instance->descriptor) {
+      ADD_FAILURE() << uri << ": " << instance->bridge.Error();
+      break;
+    }
+    instance->handle = instance->descriptor->instantiate(instance->descriptor, 48000, VT_LV2_BUNDLE, features);
+    if (!instance->handle) {
+      ADD_FAILURE() << uri << " was not instantiated";
+      break;
+    }
+    instance->Connect();
+    instance->descriptor->activate(instance->handle);
+    audio[instances.size() % 2].Add(instance.get());
+    instances.push_back(std::move(instance));
+  }
+  for (const auto& instance : instances) EXPECT_TRUE(SaveState(*instance));
+  for (const AudioThread& thread : audio) {
+    for (const std::uint32_t start = thread.Cycles(); thread.Cycles() < start + 4;) std::this_thread::yield();
+  }
+  for (std::size_t k = 0; k < instances.size(); ++k) {
+    auto& instance = instances[k % 2 ? instances.size() - 1 - k / 2 : k / 2];
+    for (AudioThread& thread : audio) thread.Remove(instance.get());
+    instance->descriptor->deactivate(instance->handle);
+    instance->descriptor->cleanup(instance->handle);
+    EXPECT_TRUE(instance->finite);
+    instance.reset();
+  }
+}
+
+// Thirty tape delays, as the session that brought this out held, and one of each of a few
+// others beside them, opened and closed three times by two control threads at once (LV2
+// lets a host instantiate and clean up different instances side by side).
 TEST(BridgeLifeCycle, ManyInstancesComeAndGoWhileOthersRun) {
   UridMap map;
   const LV2_Feature* features[] = {map.Feature(), nullptr};
-  // Thirty tape delays, as the session that brought this out held, and one of each of a
-  // few others beside them.
-  std::vector<std::string> uris(30, BridgedUri("VtEcho"));
+  std::vector<std::string> uris[2];
+  for (int k = 0; k < 30; ++k) uris[k % 2].push_back(BridgedUri("VtEcho"));
   for (const char* library : {"VtSweep", "VtCrackle", "VtChopper", "VtRinger", "VtBandDrive"}) {
-    uris.push_back(BridgedUri(library));
+    uris[uris[0].size() > uris[1].size() ? 1 : 0].push_back(BridgedUri(library));
   }
-
   AudioThread audio[2];
   for (int round = 0; round < 3; ++round) {
-    std::vector<std::unique_ptr<Instance>> instances;
-    for (const std::string& uri : uris) {
-      auto instance = std::make_unique<Instance>(uri);
-      ASSERT_TRUE(instance->descriptor) << uri << ": " << instance->bridge.Error();
-      instance->handle = instance->descriptor->instantiate(instance->descriptor, 48000, VT_LV2_BUNDLE, features);
-      ASSERT_TRUE(instance->handle) << uri;
-      instance->Connect();
-      instance->descriptor->activate(instance->handle);
-      audio[instances.size() % 2].Add(instance.get());
-      instances.push_back(std::move(instance));
-    }
-    // Let every instance run a few cycles, saved meanwhile, before the session closes.
-    for (const auto& instance : instances) EXPECT_TRUE(SaveState(*instance));
-    for (const AudioThread& thread : audio) {
-      for (const std::uint32_t start = thread.Cycles(); thread.Cycles() < start + 4;) std::this_thread::yield();
-    }
-    // Closed from both ends in turn, the rest still running.
-    for (std::size_t k = 0; k < instances.size(); ++k) {
-      auto& instance = instances[k % 2 ? instances.size() - 1 - k / 2 : k / 2];
-      for (AudioThread& thread : audio) thread.Remove(instance.get());
-      instance->descriptor->deactivate(instance->handle);
-      instance->descriptor->cleanup(instance->handle);
-      EXPECT_TRUE(instance->finite);
-      instance.reset();
-    }
+    std::thread other([&] { OpenRunAndClose(uris[1], features, audio); });
+    OpenRunAndClose(uris[0], features, audio);
+    other.join();
   }
 }
 }  // namespace
