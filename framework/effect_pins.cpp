@@ -1,5 +1,8 @@
 #include "framework/effect_pins.h"
 
+#include <cstring>
+#include <vector>
+
 #include "framework/audio_format_check.h"
 #include "framework/effect_filter.h"
 
@@ -26,7 +29,8 @@ HRESULT EffectInputPin::CheckMediaType(const AM_MEDIA_TYPE* type) {
   ReentryGuard guard(checking_);
   if (guard.Nested()) return S_OK;
   if (const HRESULT hr = CheckAudioType(type); FAILED(hr)) return hr;
-  const WAVEFORMATEX& wave = *MediaType::WaveFormatOf(*type);
+  // The extensible form of 32-bit float is the effects' float.
+  const WAVEFORMATEX wave = MediaType::PlainWaveFormatOf(*type);
   if (const HRESULT hr = effect_.CheckInputFormat(wave); FAILED(hr)) return hr;
   for (int i = 0; i < effect_.OutputPinCount(); ++i) {
     const EffectOutputPin* output = effect_.OutputPinAt(i);
@@ -39,7 +43,7 @@ HRESULT EffectInputPin::CheckMediaType(const AM_MEDIA_TYPE* type) {
 
 HRESULT EffectInputPin::SetMediaType(const AM_MEDIA_TYPE& type) {
   if (const HRESULT hr = BaseInputPin::SetMediaType(type); FAILED(hr)) return hr;
-  effect_.SetInputFormat(*MediaType::WaveFormatOf(type));
+  effect_.SetInputFormat(MediaType::PlainWaveFormatOf(type));
   return S_OK;
 }
 
@@ -114,7 +118,7 @@ HRESULT EffectOutputPin::CheckMediaType(const AM_MEDIA_TYPE* type) {
   ReentryGuard guard(checking_);
   if (guard.Nested()) return S_OK;
   if (const HRESULT hr = CheckAudioType(type); FAILED(hr)) return hr;
-  const WAVEFORMATEX& wave = *MediaType::WaveFormatOf(*type);
+  const WAVEFORMATEX wave = MediaType::PlainWaveFormatOf(*type);
   if (const HRESULT hr = effect_.CheckOutputFormat(wave); FAILED(hr)) return hr;
   if (!effect_.InputPin().IsConnected()) return VFW_E_NOT_CONNECTED;
   if (FAILED(effect_.CheckTransformFormats(effect_.InputFormat(), wave))) return VFW_E_TYPE_NOT_ACCEPTED;
@@ -125,7 +129,7 @@ HRESULT EffectOutputPin::SetMediaType(const AM_MEDIA_TYPE& type) {
   FilterLockGuard lock(effect_.Lock());
   if (!effect_.InputPin().IsConnected()) return VFW_E_NOT_CONNECTED;
   if (const HRESULT hr = BaseOutputPin::SetMediaType(type); FAILED(hr)) return hr;
-  effect_.SetOutputFormat(*MediaType::WaveFormatOf(type));
+  effect_.SetOutputFormat(MediaType::PlainWaveFormatOf(type));
   return S_OK;
 }
 
@@ -142,9 +146,16 @@ HRESULT EffectOutputPin::GetMediaType(int position, MediaType* type) {
   if (position > 0 || !effect_.InputPin().IsConnected()) return VFW_S_NO_MORE_ITEMS;
   WAVEFORMATEX wave = effect_.InputFormat();
   if (const HRESULT hr = effect_.AdjustOutputFormat(wave); FAILED(hr)) return hr;
+  // The input's whole format block (an extensible one keeps its extension), its header as
+  // the effect adjusts it; the form of the tag stays the input's.
   AM_MEDIA_TYPE proposed = effect_.InputPin().CurrentType().Get();
-  proposed.cbFormat = sizeof wave;
-  proposed.pbFormat = reinterpret_cast<BYTE*>(&wave);
+  std::vector<BYTE> block(proposed.pbFormat, proposed.pbFormat + proposed.cbFormat);
+  WAVEFORMATEX header;
+  std::memcpy(&header, block.data(), sizeof header);
+  wave.wFormatTag = header.wFormatTag;
+  wave.cbSize = header.cbSize;
+  std::memcpy(block.data(), &wave, sizeof wave);
+  proposed.pbFormat = block.data();
   *type = MediaType(proposed);
   return S_OK;
 }

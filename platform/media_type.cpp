@@ -67,3 +67,24 @@ const WAVEFORMATEX* MediaType::WaveFormatOf(const AM_MEDIA_TYPE& type) {
   if (type.cbFormat < sizeof(WAVEFORMATEX) || !type.pbFormat) return nullptr;
   return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
 }
+
+bool MediaType::IsExtensibleFloat(const AM_MEDIA_TYPE& type) {
+  const WAVEFORMATEX* wave = WaveFormatOf(type);
+  if (!wave || wave->wFormatTag != WAVE_FORMAT_EXTENSIBLE || type.cbFormat < sizeof(WAVEFORMATEXTENSIBLE) ||
+      wave->cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) {
+    return false;
+  }
+  WAVEFORMATEXTENSIBLE extensible;
+  std::memcpy(&extensible, type.pbFormat, sizeof extensible);
+  return extensible.SubFormat == MEDIASUBTYPE_IEEE_FLOAT && extensible.Format.wBitsPerSample == 32 &&
+         extensible.wValidBitsPerSample == 32;
+}
+
+WAVEFORMATEX MediaType::PlainWaveFormatOf(const AM_MEDIA_TYPE& type) {
+  WAVEFORMATEX wave = *WaveFormatOf(type);
+  if (IsExtensibleFloat(type)) {
+    wave.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    wave.cbSize = 0;
+  }
+  return wave;
+}

@@ -51,6 +51,13 @@ class MediaType {
   // The wave format when the type has one of at least 18 bytes, else none.
   const WAVEFORMATEX* Wave() const { return WaveFormatOf(type_); }
   static const WAVEFORMATEX* WaveFormatOf(const AM_MEDIA_TYPE& type);
+  // Whether the type is the extensible form of 32-bit float: a whole 40-byte block with
+  // the IEEE-float subformat and 32 valid bits in 32.
+  static bool IsExtensibleFloat(const AM_MEDIA_TYPE& type);
+  // The wave format as the effects take it: the header itself, or for the extensible form
+  // of 32-bit float the plain float header it stands for (tag 3, no extra bytes). The type
+  // must have a wave format.
+  static WAVEFORMATEX PlainWaveFormatOf(const AM_MEDIA_TYPE& type);
 
  private:
   AM_MEDIA_TYPE type_;

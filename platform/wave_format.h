@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/guid.h"
+
 inline constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
 inline constexpr std::uint16_t WAVE_FORMAT_IEEE_FLOAT = 3;
 inline constexpr std::uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
@@ -19,6 +21,18 @@ struct WAVEFORMATEX {
 };
 #pragma pack(pop)
 static_assert(sizeof(WAVEFORMATEX) == 18);
+
+// The extensible form (tag WAVE_FORMAT_EXTENSIBLE, cbSize 22): the sample format named by a
+// subformat identifier instead of the tag, as the platform's parsers offer 32-bit float.
+#pragma pack(push, 2)
+struct WAVEFORMATEXTENSIBLE {
+  WAVEFORMATEX Format;
+  std::uint16_t wValidBitsPerSample;
+  std::uint32_t dwChannelMask;
+  GUID SubFormat;
+};
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40);
 
 // Interleaved 32-bit float at `rate` with `channels` channels.
 constexpr WAVEFORMATEX FloatWaveFormat(std::uint32_t rate, std::uint16_t channels) {

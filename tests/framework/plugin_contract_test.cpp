@@ -77,6 +77,13 @@ std::vector<float> SavedValues(const std::vector<std::uint8_t>& bytes) {
   return values;
 }
 
+// Whether the plug-in's input pin takes `type`.
+HRESULT QueryInputAccept(PluginRig& rig, const MediaType& type) {
+  ComPtr<IPin> input;
+  if (FAILED(rig.Filter()->FindPin(u"Input", input.Put()))) return E_FAIL;
+  return input->QueryAccept(&type.Get());
+}
+
 class Contract : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -249,6 +256,33 @@ TEST_P(Contract, OneNonFiniteInputSampleIsForgottenWithin64Frames) {
                     << out[i];
       break;
     }
+  }
+}
+
+// The platform's parsers offer 32-bit float in its extensible form: it connects as float,
+// renders the same samples, and goes on downstream in the same form. The extensible forms
+// of anything else (16-bit, or 32-bit integers) are refused, as their plain forms are.
+TEST_P(Contract, TheExtensibleFormOfFloatIsFloat) {
+  const std::vector<float> input = Noise(3000);
+  std::vector<float> plain;
+  {
+    auto rig = MakeRig();
+    plain = rig->Render(input, 512);
+  }
+  const MediaType extensible = ExtensibleAudio(kRate, 2, 32, MEDIASUBTYPE_IEEE_FLOAT);
+  PluginRig rig(entry, extensible, kMaxBlock);
+  ASSERT_TRUE(rig.Connected()) << entry.displayName;
+  EXPECT_TRUE(SameBits(rig.Render(input, 512), plain)) << entry.displayName;
+  AM_MEDIA_TYPE delivered{};
+  ASSERT_EQ(rig.Sink().Input()->ConnectionMediaType(&delivered), S_OK);
+  EXPECT_EQ(delivered.cbFormat, extensible.Get().cbFormat) << entry.displayName;
+  EXPECT_TRUE(MediaType::IsExtensibleFloat(delivered)) << entry.displayName;
+  FreeMediaType(delivered);
+
+  for (const MediaType& refused : {ExtensibleAudio(kRate, 2, 16, MEDIASUBTYPE_PCM),
+                                   ExtensibleAudio(kRate, 2, 32, MEDIASUBTYPE_PCM)}) {
+    auto other = MakeRig();
+    EXPECT_NE(QueryInputAccept(*other, refused), S_OK) << entry.displayName;
   }
 }
 

@@ -15,6 +15,9 @@ class PluginRig {
   // Loads `entry` (throws HostError when it cannot) and connects it for float stereo at
   // `rate`, with source buffers of up to `maxBlock` frames; then starts streaming.
   PluginRig(const PluginEntry& entry, std::uint32_t rate, std::int32_t maxBlock);
+  // The same, the source offering `type` (stereo float in another form) and the sink
+  // taking its format tag.
+  PluginRig(const PluginEntry& entry, const MediaType& type, std::int32_t maxBlock);
   ~PluginRig();
   PluginRig(const PluginRig&) = delete;
   PluginRig& operator=(const PluginRig&) = delete;

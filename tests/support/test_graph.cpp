@@ -8,18 +8,24 @@ constexpr CLSID kSinkClsid = MakeGuid("{9F1E8C55-0F53-4D0C-8B61-2E3A3D7A5E02}");
 }  // namespace
 
 TestSource::TestSource(const WAVEFORMATEX& format, std::int32_t bufferFrames)
-    : SinglePinFilter(kSourceClsid), format_(format), bufferFrames_(bufferFrames) {}
+    : TestSource(MediaType::Audio(format), bufferFrames) {}
+
+TestSource::TestSource(const MediaType& type, std::int32_t bufferFrames)
+    : SinglePinFilter(kSourceClsid), type_(type), format_(*type.Wave()), bufferFrames_(bufferFrames) {}
 
 HRESULT TestSource::Pin::CheckMediaType(const AM_MEDIA_TYPE* type) {
-  const WAVEFORMATEX* wave = type ? MediaType::WaveFormatOf(*type) : nullptr;
-  if (!wave || std::memcmp(wave, &source_.format_, sizeof *wave) != 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  const AM_MEDIA_TYPE& ours = source_.type_.Get();
+  if (!type || type->cbFormat != ours.cbFormat || !type->pbFormat ||
+      std::memcmp(type->pbFormat, ours.pbFormat, ours.cbFormat) != 0) {
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  }
   return S_OK;
 }
 
 HRESULT TestSource::Pin::GetMediaType(int position, MediaType* type) {
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
-  *type = MediaType::Audio(source_.format_);
+  *type = source_.type_;
   return S_OK;
 }
 
@@ -95,4 +101,27 @@ HRESULT TestSink::Pin::BeginFlush() {
 HRESULT TestSink::Pin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   ++sink_.segments;
   return BaseInputPin::NewSegment(start, stop, rate);
+}
+
+MediaType ExtensibleAudio(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const GUID& subFormat) {
+  WAVEFORMATEXTENSIBLE format{};
+  format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+  format.Format.nChannels = channels;
+  format.Format.nSamplesPerSec = rate;
+  format.Format.nBlockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+  format.Format.nAvgBytesPerSec = rate * format.Format.nBlockAlign;
+  format.Format.wBitsPerSample = bits;
+  format.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+  format.wValidBitsPerSample = bits;
+  format.dwChannelMask = channels == 1 ? 0x4u : 0x3u;  // front centre; front left and right
+  format.SubFormat = subFormat;
+  AM_MEDIA_TYPE type{};
+  type.majortype = MEDIATYPE_Audio;
+  type.subtype = subFormat;
+  type.bFixedSizeSamples = 1;
+  type.lSampleSize = format.Format.nBlockAlign;
+  type.formattype = FORMAT_WaveFormatEx;
+  type.cbFormat = sizeof format;
+  type.pbFormat = reinterpret_cast<BYTE*>(&format);
+  return MediaType(type);  // copies the block
 }

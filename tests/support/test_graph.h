@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "platform/base_pin.h"
+#include "platform/media_type.h"
 #include "platform/single_pin_filter.h"
 
 class TestSource final : public SinglePinFilter {
  public:
   // Offers exactly `format`; buffers of `bufferFrames` frames.
   TestSource(const WAVEFORMATEX& format, std::int32_t bufferFrames);
+  // Offers exactly `type`, its whole format block (an extensible one, say).
+  TestSource(const MediaType& type, std::int32_t bufferFrames);
   BasePin* PinAt(int index) override { return index == 0 ? &pin_ : nullptr; }
   IPin* Output() { return &pin_; }
 
@@ -35,10 +38,15 @@ class TestSource final : public SinglePinFilter {
     TestSource& source_;
   };
 
-  WAVEFORMATEX format_;
+  MediaType type_;
+  WAVEFORMATEX format_;  // the header of type_'s format block
   std::int32_t bufferFrames_;
   Pin pin_{*this};
 };
+
+// The extensible form of a wave format: `bits` in `bits`, the given subformat, front left
+// (and right) channels.
+MediaType ExtensibleAudio(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, const GUID& subFormat);
 
 class TestSink final : public SinglePinFilter {
  public:
