@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/aiff_rate.h"
+
 namespace {
 
 // Frames per read and write of the file itself (a few hundred kilobytes).
@@ -133,6 +135,11 @@ bool AudioFileReader::Open(const std::string& path, const RawLayout& raw, std::s
     return fail(reason);
   }
   if (sfInfo.samplerate <= 0) return fail("the file gives a sample rate of 0 Hz");
+  // libsndfile turns an AIFF rate of 0 (or one below 1 Hz) into 1 Hz: the header decides.
+  if ((sfInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+    const std::optional<double> rate = AiffSampleRate(fd);
+    if (rate && !(*rate >= 1.0)) return fail("the file gives a sample rate of 0 Hz");
+  }
   if (sfInfo.channels <= 0 || sfInfo.channels > UINT16_MAX) {
     return fail("unsupported channel count " + std::to_string(sfInfo.channels));
   }

@@ -10,9 +10,30 @@
 inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitProcessing = 1;
 
+// `text` with every control character written as \xNN: a message quotes what the user gave
+// (a parameter name from an automation file may hold a NUL, a file name a line break), and
+// must stay one whole line.
+inline std::string EscapeControls(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 class HostError : public std::runtime_error {
  public:
-  HostError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode_(exitCode) {}
+  HostError(int exitCode, const std::string& message)
+      : std::runtime_error(EscapeControls(message)), exitCode_(exitCode) {}
   int ExitCode() const { return exitCode_; }
 
  private:

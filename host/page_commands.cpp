@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "forms/offscreen.h"
@@ -13,6 +14,7 @@
 #include "host/page_host.h"
 #include "host/plugin_catalog.h"
 #include "host/plugin_settings.h"
+#include "host/same_text.h"
 #include "host/whole_file.h"
 
 namespace {
@@ -62,6 +64,12 @@ std::string EncodePng(forms::Dialog& dialog, double scale, const std::string& pa
 int DrawPage(const PageOptions& options) {
   CheckScale(options.scale);
   if (options.output.empty()) throw HostError(kExitBadInput, "page: name the image with -o FILE.png");
+  // The page is drawn as PNG only: a name that asks for another image format is refused
+  // rather than filled with PNG bytes under it. No extension, or standard output, is fine.
+  const std::string extension = std::filesystem::path(options.output).extension().string();
+  if (options.output != "-" && !extension.empty() && !SameText(extension, ".png")) {
+    throw HostError(kExitBadInput, options.output + ": the page is drawn as PNG only; name the image FILE.png");
+  }
   const std::unique_ptr<LoadedPlugin> plugin = LoadWithSettings(options);
   std::string bytes;
   {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,10 @@ struct RenderOptions {
   // The output's container and sample format (default: the input's), dithered when reduced
   // to integers. "-" as input or output is standard input or output.
   OutputFormatRequest outputFormat;
-  // Headerless input: its rate, channels and sample format (16, 24, 32 or float).
-  std::uint32_t inputRate = 0;
-  std::uint16_t inputChannels = 0;
+  // Headerless input: its rate, channels and sample format (16, 24, 32 or float); none
+  // when not given.
+  std::optional<std::uint32_t> inputRate;
+  std::optional<std::uint16_t> inputChannels;
   std::string inputBits;
   std::string tail;  // seconds of silence fed after the input, or "auto"; empty for none
   bool progress = false;   // show progress on the terminal

@@ -30,18 +30,29 @@ void ParseTail(const std::string& text, std::uint32_t sampleRate, bool* automati
   *frames = std::llround(seconds * sampleRate);
 }
 
+// The highest rate a headerless input may give (Hz), as for a plug-in's host.
+constexpr std::uint32_t kMaxRawRate = 768000;
+
 // Headerless input is described by --rate, --channels and --input-bits (16 unless given).
 RawLayout RawInputLayout(const RenderOptions& options) {
-  const bool described = options.inputRate != 0 || options.inputChannels != 0 || !options.inputBits.empty();
+  const bool described = options.inputRate || options.inputChannels || !options.inputBits.empty();
   const bool rawName = SameText(std::filesystem::path(options.input).extension().string(), ".raw");
   if (!described && !rawName) return {};
-  if (options.inputRate == 0 || options.inputChannels == 0) {
+  // A value given is judged on its own before anything is said to be missing.
+  if (options.inputRate && (*options.inputRate < 1 || *options.inputRate > kMaxRawRate)) {
+    throw HostError(kExitBadInput, "--rate " + std::to_string(*options.inputRate) + ": give a sample rate from 1 to " +
+                                       std::to_string(kMaxRawRate) + " Hz");
+  }
+  if (options.inputChannels && *options.inputChannels == 0) {
+    throw HostError(kExitBadInput, "--channels 0: give at least one channel");
+  }
+  if (!options.inputRate || !options.inputChannels) {
     throw HostError(kExitBadInput, FileDisplayName(options.input, false) +
                                        ": headerless input needs --rate and --channels (and --input-bits unless 16)");
   }
   const std::optional<SampleDepth> depth = ParseBits(options.inputBits.empty() ? "16" : options.inputBits);
   if (!depth) throw HostError(kExitBadInput, "--input-bits " + options.inputBits + ": choose 16, 24, 32 or float");
-  return {options.inputRate, options.inputChannels, RawFormatOf(*depth)};
+  return {*options.inputRate, *options.inputChannels, RawFormatOf(*depth)};
 }
 
 // Writing over the input would replace it with its own render, or read what is being written.

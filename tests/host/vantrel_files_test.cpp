@@ -425,3 +425,60 @@ TEST_F(VantrelFiles, DamagedHeadersAreRefusedOrRenderedWithAWarning) {
   EXPECT_EQ(run.err, "vantrel: cut.wav: the header promises 1000 frames but the file holds 600; rendered what is there\n");
   EXPECT_EQ(ReadAudio("out.wav").samples.size(), 2u * 600);
 }
+
+namespace {
+// A mono 16-bit AIFF of `frames` silent frames whose COMM chunk gives `rateBytes` (the
+// 80-bit extended number) as its rate.
+std::string Aiff(const std::string& rateBytes, std::uint32_t frames = 100) {
+  const auto big = [](std::uint32_t value, int count) {
+    std::string out;
+    for (int i = count - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const std::string comm = big(1, 2) + big(frames, 4) + big(16, 2) + rateBytes;
+  const std::string ssnd = big(0, 4) + big(0, 4) + std::string(2 * frames, '\0');
+  const std::string body = "AIFF" + std::string("COMM") + big(static_cast<std::uint32_t>(comm.size()), 4) + comm +
+                           "SSND" + big(static_cast<std::uint32_t>(ssnd.size()), 4) + ssnd;
+  return "FORM" + big(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+}  // namespace
+
+// Input the program must refuse with its own reason, and leave no output behind: a rate of
+// 0 where it hides (libsndfile reads an AIFF rate of 0 as 1 Hz), a headerless description
+// given as 0, a page image named for another format, and a parameter name holding a control
+// character, quoted escaped rather than cut short.
+TEST_F(VantrelFiles, BadInputIsRefusedWithItsOwnReason) {
+  WriteText("rate0.aiff", Aiff(std::string(10, '\0')));
+  WriteText("rate44100.aiff", Aiff(std::string("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10)));
+  WriteText("in.raw", std::string(400, '\0'));
+  WriteText("nul.json", std::string(R"({"envelopes": [{"param": "Dri\u0000ve", "segments": [)") +
+                            R"({"start": 0, "end": 1, "from": 0, "to": 1, "curve": "jump"}]}]})");
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", Material(0, 100)));
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"render", "VtDrive", "-i", "rate0.aiff", "-o", "out.aiff"}, "out.aiff",
+       "vantrel: rate0.aiff: the file gives a sample rate of 0 Hz\n"},
+      {{"render", "VtDrive", "-i", "in.raw", "--rate", "0", "--channels", "2", "-o", "out.wav"}, "out.wav",
+       "vantrel: --rate 0: give a sample rate from 1 to 768000 Hz\n"},
+      {{"render", "VtDrive", "-i", "in.raw", "--rate", "44100", "--channels", "0", "-o", "out.wav"}, "out.wav",
+       "vantrel: --channels 0: give at least one channel\n"},
+      {{"page", "VtDrive", "-o", "page.jpg"}, "page.jpg",
+       "vantrel: page.jpg: the page is drawn as PNG only; name the image FILE.png\n"},
+      {{"render", "VtDrive", "-i", "in.wav", "-o", "out.wav", "--automation", "nul.json"}, "out.wav",
+       "vantrel: nul.json:1: Vantrel Distorsion II: unknown parameter \"Dri\\x00ve\"\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 2) << Describe(run);
+    EXPECT_EQ(run.err, c.message) << Describe(run);
+    EXPECT_FALSE(std::filesystem::exists(Path(c.output))) << c.output;
+  }
+  // An AIFF that gives its rate renders at it.
+  const RunResult run = Run({"render", "VtDrive", "-i", "rate44100.aiff", "-o", "out.aiff"});
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  EXPECT_EQ(ReadAudio("out.aiff").rate, 44100u);
+}
