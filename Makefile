@@ -1,4 +1,7 @@
 # The two commands of the README (make demo, make test), plus make bench and make fuzz.
+# Recipes run in bash, so that a recipe can make a pipeline fail with any of its commands.
+SHELL := /bin/bash
+
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -23,11 +26,13 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
-# Only the program and the plug-ins, quietly; the build's messages are shown only when it
-# fails.
+# Only the program and the plug-ins: each part named as it is built, the compiler's messages
+# kept in a log that is shown only when the build fails.
 demo: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target demo_programs > $(BUILD)/demo-build.log 2>&1 \
-	  || { cat $(BUILD)/demo-build.log; exit 1; }
+	@echo "make demo: building vantrel and the plug-ins (minutes the first time)"
+	@set -o pipefail; cmake --build $(BUILD) -j $(JOBS) --target demo_programs 2>&1 | tee $(BUILD)/demo-build.log \
+	  | sed -un 's/.*Built target \(.*\)/  built \1/p' || { cat $(BUILD)/demo-build.log; exit 1; }
+	@echo "make demo: rendering the demo into demo-out/"
 	@$(BUILD)/bin/vantrel demo demo-out
 
 test: all

@@ -148,7 +148,9 @@ bool AudioFileReader::Open(const std::string& path, const RawLayout& raw, std::s
   // Through a pipe the header's length is a placeholder.
   info_.frames = Seekable(fd) ? sfInfo.frames : -1;
   info_.format = sfInfo.format;
-  info_.promisedFrames = PromisedFrames(file_, info_.frames);
+  // An MP3's length is the decoder's estimate, its encoder's padding included: it promises
+  // nothing a short read could break.
+  info_.promisedFrames = (sfInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG ? 0 : PromisedFrames(file_, info_.frames);
   raw_ = HoldsNativeFloats(sfInfo.format);
   return true;
 }

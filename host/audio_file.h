@@ -18,7 +18,8 @@ struct AudioFormatInfo {
   std::uint32_t sampleRate = 0;
   std::uint16_t channels = 0;
   std::int64_t frames = 0;  // -1 when unknown (a pipe)
-  // What the header promised, when it promised more than the file holds; else `frames`.
+  // What the header promised, when it promised more than the file holds; else `frames`
+  // (0 for an MP3, whose length is only an estimate).
   std::int64_t promisedFrames = 0;
   int format = 0;           // libsndfile's container | encoding | byte order
 };

@@ -1,7 +1,9 @@
 #include "host/demo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,25 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw HostError(kExitBadInput, path.string() + ": cannot write");
 }
+
+// The command that runs this program from where the user is: its name when the PATH finds
+// this very program by it, else its path from the working folder (build/bin/vantrel).
+std::string ProgramCommand() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return "vantrel";
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const fs::path candidate = fs::path(folders.substr(start, end - start)) / "vantrel";
+    if (end > start && fs::equivalent(candidate, self, error)) return "vantrel";
+    start = end + 1;
+  }
+  const fs::path relative = fs::relative(self, fs::current_path(error), error);
+  if (error || relative.empty()) return self.string();
+  return relative.has_parent_path() ? relative.string() : "./" + relative.string();
+}
 }  // namespace
 
 int RunDemo(const std::string& folder) {
@@ -250,8 +271,9 @@ int RunDemo(const std::string& folder) {
     for (const std::string& name : pages) std::printf(" %s", name.c_str());
     std::printf("\n");
   }
-  std::printf("\nThe MIDI-driven plug-ins played chords.mid (try it: vantrel render VtRinger -i input.wav -o out.wav"
-              " --midi %s).\nEach automated render used <library>-automation.json beside it.\n",
-              song.string().c_str());
+  const fs::path ringer = fs::path(folder) / "VtRinger-mine.wav";
+  std::printf("\nThe MIDI-driven plug-ins played chords.mid (try it: %s render VtRinger -i %s -o %s --midi %s).\n"
+              "Each automated render used <library>-automation.json beside it.\n",
+              ProgramCommand().c_str(), dry.c_str(), ringer.string().c_str(), song.string().c_str());
   return 0;
 }

@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // An encoded container is written in its own encoding.
-TEST_F(VantrelFiles, Mp3IsWrittenAsMp3) {
+// An MP3 is written as MP3, and read back without a word about its length: the decoder's
+// length is an estimate (the encoder's padding, a stream cut short), not a promise.
+TEST_F(VantrelFiles, Mp3IsWrittenAsMp3AndReadBackQuietly) {
   std::string error;
   ASSERT_TRUE(WriteAudioFile(Path("in.wav"), kRate, 2, Material(16), &error, {"", "16"})) << error;
   const RunResult run = Run({"render", "VtEncoder", "-i", "in.wav", "-o", "out.mp3"});
@@ -120,6 +122,12 @@ TEST_F(VantrelFiles, Mp3IsWrittenAsMp3) {
   AudioFileReader reader;
   ASSERT_TRUE(reader.Open(Path("out.mp3"), &error)) << error;
   EXPECT_EQ(FormatOf(reader), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+  // Cut short, its decoder's estimate runs past what is there, and still nothing is said.
+  const std::string bytes = ReadBytes(Path("out.mp3"));
+  WriteText("cut.mp3", bytes.substr(0, bytes.size() * 3 / 4));
+  const RunResult back = Run({"render", "VtEncoder", "--set", "Enabled=off", "-i", "cut.mp3", "-o", "back.wav"});
+  EXPECT_EQ(back.exitCode, 0) << Describe(back);
+  EXPECT_EQ(back.err.find("promises"), std::string::npos) << Describe(back);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -626,6 +627,19 @@ TEST_F(Vantrel, TheDemoStaysNearFullScale) {
     ++renders;
   }
   EXPECT_GE(renders, 3);
+
+  // The command it suggests runs as printed, from where the demo was run.
+  const std::size_t from = run.out.find("try it: ");
+  const std::size_t to = run.out.find(").", from);
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << run.out;
+  std::istringstream words(run.out.substr(from + 8, to - from - 8));
+  std::vector<std::string> command{std::istream_iterator<std::string>(words), {}};
+  ASSERT_GT(command.size(), 1u);
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(files_ / command[0], PluginFolder().parent_path() / "bin" / "vantrel", error))
+      << command[0] << " is not this program from " << files_;
+  const RunResult suggested = Run(std::vector<std::string>(command.begin() + 1, command.end()));
+  EXPECT_EQ(suggested.exitCode, 0) << Describe(suggested);
 }
 
 // A key 200 000 levels deep once overflowed the stack while the file was formatted.
