@@ -338,7 +338,7 @@ bool AudioFileWriter::Flush(std::string* error) {
       break;
     }
     case Samples::kClampedFloats:
-      for (float& sample : pending_) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+      for (float& sample : pending_) sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
       put = sf_writef_float(file_, pending_.data(), frames);
       break;
     case Samples::kFloats: put = sf_writef_float(file_, pending_.data(), frames); break;

@@ -25,7 +25,7 @@ void DitheringQuantizer::Convert(const float* samples, std::int32_t* integers, s
   for (std::size_t i = 0; i < count; ++i) {
     // Exact in double: a float times a power of two.
     double value = static_cast<double>(samples[i]) * scale_;
-    if (std::isnan(value)) value = 0.0;
+    if (!std::isfinite(value)) value = 0.0;  // as the level report says: written as 0
     if (dither_ && value != std::floor(value)) value += Triangular();
     const double rounded = std::fmin(std::fmax(std::floor(value + 0.5), lowest_), highest_);
     integers[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)) << shift_);

@@ -12,7 +12,7 @@ class DitheringQuantizer {
 
   // Writes `count` samples left-justified in 32 bits, as libsndfile's integer interface
   // takes them. A sample already on the integer grid (digital silence, an unprocessed
-  // 16-bit input) passes undithered; a not-a-number becomes 0.
+  // 16-bit input) passes undithered; a sample that is not a finite number becomes 0.
   void Convert(const float* samples, std::int32_t* integers, std::size_t count);
 
  private:

@@ -131,6 +131,10 @@ std::vector<std::string> RenderFiles::Notices() const {
   if (std::string overs = OversReport(levels_, name, format_.description, format_.keepsOvers); !overs.empty()) {
     notices.push_back(overs);
   }
+  // Float outputs keep what is not a number, as they keep overs; the others write 0.
+  if (std::string nonFinite = NonFiniteReport(levels_, name, format_.keepsOvers); !nonFinite.empty()) {
+    notices.push_back(nonFinite);
+  }
   if (capped_) {
     char line[160];
     std::snprintf(line, sizeof line,

@@ -13,6 +13,7 @@
 namespace {
 struct Model {
   std::int64_t overs = 0;
+  std::int64_t nonFinite = 0;
   double peak = 0.0;
   std::int64_t quietFrames = 0;
 
@@ -21,8 +22,9 @@ struct Model {
       bool quiet = true;
       for (int c = 0; c < channels; ++c) {
         const double magnitude = std::fabs(static_cast<double>(samples[frame * channels + c]));
-        if (magnitude > 1.0) ++overs;
-        if (magnitude > peak) peak = magnitude;
+        if (!std::isfinite(magnitude)) ++nonFinite;
+        if (std::isfinite(magnitude) && magnitude > 1.0) ++overs;
+        if (std::isfinite(magnitude) && magnitude > peak) peak = magnitude;
         if (!(magnitude < quietLevel)) quiet = false;
       }
       quietFrames = quiet ? quietFrames + 1 : 0;
@@ -59,6 +61,7 @@ TEST(OutputLevels, AgreesWithTheFrameByFrameModel) {
       levels.Observe(samples.data(), frames);
       model.Observe(samples, channels, quietLevel);
       ASSERT_EQ(levels.Overs(), model.overs) << channels << " channels, " << frames << " frames";
+      ASSERT_EQ(levels.NonFinite(), model.nonFinite) << channels << " channels, " << frames << " frames";
       ASSERT_EQ(levels.Peak(), model.peak) << channels << " channels, " << frames << " frames";
       ASSERT_EQ(levels.QuietFrames(), model.quietFrames) << channels << " channels, " << frames << " frames";
     }

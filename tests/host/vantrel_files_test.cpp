@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -218,6 +219,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 32767.0f / 32768},
                       OversCase{"FlacClips", {"out.flac"}, "clipped to fit 24-bit FLAC", 8388607.0f / 8388608}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Samples that are not finite numbers are counted apart from the overs, never silently: a
+// float output keeps them, an integer or encoded one writes 0 in their place.
+TEST_P(Overs, NonFiniteSamplesAreCountedAndKeptOrWrittenAsZero) {
+  const OversCase& c = GetParam();
+  std::vector<float> input(2 * 1000, std::numeric_limits<float>::quiet_NaN());
+  input[7] = std::numeric_limits<float>::infinity();
+  input[8] = 0.25f;
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  std::vector<std::string> args{"render", "VtEncoder", "--set", "Enabled=0", "-i", "in.wav", "-o"};
+  args.insert(args.end(), c.output.begin(), c.output.end());
+  const RunResult run = Run(args);
+  ASSERT_EQ(run.exitCode, 0) << Describe(run);
+  const bool kept = c.loudest == 2.0f;
+  EXPECT_EQ(run.err, "vantrel: " + c.output.front() +
+                         ": 1999 samples were not a finite number (not a number, or infinite), " +
+                         (kept ? "kept as they are" : "written as 0") + "\n");
+  const Audio output = ReadAudio(c.output.front());
+  ASSERT_EQ(output.samples.size(), input.size());
+  EXPECT_EQ(std::isnan(output.samples[0]), kept);
+  EXPECT_EQ(output.samples[7], kept ? input[7] : 0.0f);
+  EXPECT_NEAR(output.samples[8], 0.25f, 1e-4f);
+}
 
 // ---------------------------------------------------------------------------------------
 // Tails: digital silence after the input, for a time or until the output is quiet

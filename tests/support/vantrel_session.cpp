@@ -143,12 +143,14 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   return result;
 }
 
-std::string WithoutOversReports(const std::string& err) {
+std::string WithoutLevelReports(const std::string& err) {
   std::string kept;
   for (std::size_t from = 0; from < err.size();) {
     const std::size_t end = std::min(err.find('\n', from), err.size() - 1) + 1;
     const std::string line = err.substr(from, end - from);
-    if (line.find(" beyond full scale, peak ") == std::string::npos) kept += line;
+    const bool levels = line.find(" beyond full scale, peak ") != std::string::npos ||
+                        line.find(" not a finite number (") != std::string::npos;
+    if (!levels) kept += line;
     from = end;
   }
   return kept;

@@ -45,8 +45,8 @@ std::string Describe(const RunResult& run);
 // record cairo 1.16 never frees per X display, are passed over by LeakSanitizer (nothing
 // else is). The suppression file is written into `scratchFolder`; other builds ignore them.
 std::vector<std::string> DrawingLeakOptions(const std::string& scratchFolder, bool window);
-// `err` without the lines that report samples beyond full scale.
-std::string WithoutOversReports(const std::string& err);
+// `err` without the level report's lines: samples beyond full scale, or not finite.
+std::string WithoutLevelReports(const std::string& err);
 
 struct Audio {
   std::uint32_t rate = 0;
@@ -87,13 +87,13 @@ class VantrelSession : public ::testing::Test {
     return RunVantrel(args, files_, registry_, 0, &input);
   }
 
-  // Renders and requires success (a report of samples beyond full scale aside); the output
+  // Renders and requires success (the level report aside); the output
   // is then read back.
   Audio Render(std::vector<std::string> args, const std::string& output = "out.wav") {
     args.insert(args.begin(), "render");
     const RunResult run = Run(args);
     EXPECT_EQ(run.exitCode, 0) << Describe(run);
-    EXPECT_EQ(WithoutOversReports(run.err), "") << Describe(run);
+    EXPECT_EQ(WithoutLevelReports(run.err), "") << Describe(run);
     return ReadAudio(output);
   }
 
