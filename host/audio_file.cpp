@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "host/aiff_rate.h"
+#include "host/wav_fmt_chunk.h"
 
 namespace {
 
@@ -232,6 +233,8 @@ bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate, st
   const bool streaming = toStandardOutput_ && !Seekable(fd);
   int sfFormat = format.sfFormat;
   const int subtype = sfFormat & SF_FORMAT_SUBMASK;
+  floatWavFile_ = !streaming && (sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+                  (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE);
   if (streaming && IsWav(sfFormat)) {
     // libsndfile writes WAV only where it can seek back to its sizes: through a pipe the
     // header goes first with sizes meaning "unknown", then the samples as they come.
@@ -295,13 +298,15 @@ bool AudioFileWriter::WriteStreamingWavHeader(std::uint32_t sampleRate, std::uin
   header += "RIFF";
   put(0xFFFFFFFFu, 4);  // sizes unknown, as streamed WAV writes them
   header += "WAVEfmt ";
-  put(16, 4);
+  // Float formats carry the header's cbSize (0), as the platform and sox expect them to.
+  put(tag == 3 ? 18 : 16, 4);
   put(tag, 2);
   put(channels, 2);
   put(sampleRate, 4);
   put(sampleRate * blockAlign, 4);
   put(blockAlign, 2);
   put(static_cast<std::uint32_t>(bits), 2);
+  if (tag == 3) put(0, 2);
   header += "data";
   put(0xFFFFFFFFu, 4);
   for (std::size_t done = 0; done < header.size();) {
@@ -362,6 +367,9 @@ bool AudioFileWriter::Commit(std::string* error) {
   const int closed = sf_close(file_);
   file_ = nullptr;
   if (closed != 0) return Fail(std::string("cannot complete the file: ") + sf_error_number(closed), error);
+  if (floatWavFile_ && !ExtendFloatFmtChunk(toStandardOutput_ ? STDOUT_FILENO : output_.Fd())) {
+    return Fail("cannot complete the file: " + SystemError(errno), error);
+  }
   std::string reason;
   if (!toStandardOutput_ && !output_.Commit(&reason)) return Fail(reason, error);
   framesWritten_ = 0;

@@ -103,6 +103,7 @@ class AudioFileWriter {
 
   sf_private_tag* file_ = nullptr;
   PendingFile output_;  // unused for standard output
+  bool floatWavFile_ = false;  // a float WAV libsndfile writes whole: its fmt chunk is extended
   bool toStandardOutput_ = false;
   std::string path_;
   std::int64_t frameLimit_ = 0;  // 0: no limit beyond libsndfile's own

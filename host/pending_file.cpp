@@ -24,7 +24,8 @@ bool PendingFile::Create(const std::string& target, Kind kind, std::string* reas
   target_ = target;
   if (kind == Kind::kUnnamedWherePossible) {
     const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Read and write: a writer may read back what it wrote to finish a header in place.
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
     // A file system without O_TMPFILE answers one of these; anything else is a real failure.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -35,7 +36,7 @@ bool PendingFile::Create(const std::string& target, Kind kind, std::string* reas
   // Registered before it exists, so no instant has it on disk and unknown to the handler.
   named_ = HiddenName();
   ticket_ = RemoveOnInterruption(named_);
-  fd_ = ::open(named_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = ::open(named_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     const int number = errno;
     ForgetOnInterruption(ticket_);

@@ -113,6 +113,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // An encoded container is written in its own encoding.
+// A float WAV's fmt chunk is the 18 bytes the platform and sox expect (cbSize 0 included),
+// written whole or streamed through a pipe, and the samples read back unchanged.
+TEST_F(VantrelFiles, FloatWavCarriesTheWholeFmtChunk) {
+  const std::vector<float> input = Material(0, 3000);
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
+  const std::vector<std::string> render{"render", "VtEncoder", "--set", "Enabled=0", "-i", "in.wav"};
+  std::vector<std::string> toFile = render;
+  toFile.insert(toFile.end(), {"-o", "out.wav"});
+  ASSERT_EQ(Run(toFile).exitCode, 0);
+  std::vector<std::string> toPipe = render;
+  toPipe.insert(toPipe.end(), {"-o", "-", "--format", "wav"});
+  const RunResult piped = Run(toPipe);
+  ASSERT_EQ(piped.exitCode, 0) << Describe(piped);
+  WriteText("piped.wav", piped.out);
+  for (const char* name : {"out.wav", "piped.wav"}) {
+    const std::string bytes = ReadBytes(Path(name));
+    ASSERT_GT(bytes.size(), 40u);
+    EXPECT_EQ(bytes.substr(12, 8), std::string("fmt \x12\0\0\0", 8)) << name;
+    EXPECT_EQ(bytes.substr(20, 2), std::string("\x03\0", 2)) << name;  // IEEE float
+    EXPECT_EQ(bytes.substr(36, 2), std::string("\0\0", 2)) << name;    // cbSize
+    const Audio back = ReadAudio(name);
+    EXPECT_TRUE(SameBits(back.samples, input)) << name;
+  }
+}
+
 // An MP3 is written as MP3, and read back without a word about its length: the decoder's
 // length is an estimate (the encoder's padding, a stream cut short), not a promise.
 TEST_F(VantrelFiles, Mp3IsWrittenAsMp3AndReadBackQuietly) {
@@ -349,11 +374,14 @@ TEST_P(Pipes, CarryTheAudioUnchanged) {
     if (headerless) {
       EXPECT_EQ(run.out, raw16);
     } else {
-      // Streamed WAV: its sizes say "unknown", and nothing but audio follows.
-      const std::size_t sampleBytes = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ? 4 : 2;
-      ASSERT_EQ(run.out.size(), 44 + sampleBytes * material.size());
+      // Streamed WAV: its sizes say "unknown", and nothing but audio follows. A float fmt
+      // chunk carries its cbSize, two bytes more.
+      const bool isFloat = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+      const std::size_t sampleBytes = isFloat ? 4 : 2;
+      const std::size_t header = isFloat ? 46 : 44;
+      ASSERT_EQ(run.out.size(), header + sampleBytes * material.size());
       EXPECT_EQ(run.out.substr(0, 8), std::string("RIFF\xFF\xFF\xFF\xFF", 8));
-      EXPECT_EQ(run.out.substr(36, 8), std::string("data\xFF\xFF\xFF\xFF", 8));
+      EXPECT_EQ(run.out.substr(header - 8, 8), std::string("data\xFF\xFF\xFF\xFF", 8));
     }
     WriteText(result, run.out);
   } else {
