@@ -176,7 +176,7 @@ class EffectFilter : public BaseFilter,
   // pending, its length), then handed downstream once the lock is released.
   struct PendingPass {
     SampleOutput* output = nullptr;
-    IMediaSample* buffer = nullptr;  // one reference, dropped when sent
+    ComPtr<IMediaSample> buffer;  // the buffer to deliver, dropped when sent
     bool endOfStream = false;
     HRESULT refused = S_OK;  // E_POINTER or E_UNEXPECTED found while making it ready
   };

@@ -110,8 +110,7 @@ EffectFilter::PendingPass EffectFilter::ReadyToPassOn(SampleOutput* output, Audi
       block.zeroPending = false;
     }
     block.buffer->SetActualDataLength(outputFormat_.nBlockAlign * block.frames);
-    pass.buffer = block.buffer;
-    pass.buffer->AddRef();
+    pass.buffer = ComPtr<IMediaSample>(block.buffer);
   } else if (status == S_FALSE) {
     pass.endOfStream = true;
   }
@@ -128,9 +127,8 @@ HRESULT EffectFilter::PassOn(PendingPass& pass) {
   if (FAILED(pass.refused)) return pass.refused;
   HRESULT result = S_OK;
   if (pass.buffer) {
-    result = pass.output->Deliver(pass.buffer);
-    pass.buffer->Release();
-    pass.buffer = nullptr;
+    result = pass.output->Deliver(pass.buffer.Get());
+    pass.buffer.Reset();
   } else if (pass.endOfStream) {
     result = pass.output->DeliverEndOfStream();
   }

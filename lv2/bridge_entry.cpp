@@ -1,8 +1,8 @@
 // The bridge library's LV2 entry points: one descriptor per plug-in library and channel
 // layout, each instance a BridgedPlugin. Every entry point says which of LV2's thread
 // classes may call it.
-#include <lv2/buf-size/buf-size.h>
 #include <dlfcn.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/log/log.h>
 #include <lv2/options/options.h>

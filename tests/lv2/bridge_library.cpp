@@ -29,7 +29,3 @@ const LV2_Descriptor* Bridge::Descriptor(const std::string& uri) const {
   }
   return nullptr;
 }
-
-std::string BridgedUri(const std::string& library, bool mono) {
-  return "https://vantrel.example/plugins/" + library + (mono ? "-mono" : "");
-}

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "lv2/bundle_uris.h"
+
 // A URID map any thread may call, as a host's is.
 class UridMap {
  public:
@@ -31,7 +33,7 @@ class UridMap {
 // The bridge library of the build (or `path`), loaded as a host loads it.
 class Bridge {
  public:
-  explicit Bridge(const std::string& path = VT_LV2_BUNDLE "/vantrel_lv2.so");
+  explicit Bridge(const std::string& path = std::string(VT_LV2_BUNDLE "/") + kBridgeLibrary);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -45,6 +47,3 @@ class Bridge {
   void* library_;
   std::string error_;
 };
-
-// "https://vantrel.example/plugins/VtEcho" for "VtEcho", with "-mono" for the mono variant.
-std::string BridgedUri(const std::string& library, bool mono = false);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lv2/bundle_uris.h"
 #include "tests/lv2/bridge_library.h"
 
 namespace {
@@ -55,7 +56,7 @@ class HostLog {
 
 TEST(HostileHost, RatesThatAreNoSampleRateAreRefusedWithOneLoggedLine) {
   const Bridge bridge;
-  const LV2_Descriptor* descriptor = bridge.Descriptor(BridgedUri("VtEcho"));
+  const LV2_Descriptor* descriptor = bridge.Descriptor(PluginUri("VtEcho", false));
   ASSERT_TRUE(descriptor) << bridge.Error();
   UridMap map;
   HostLog log(map);
@@ -79,7 +80,7 @@ TEST(HostileHost, TheEndsOfTheRateRangeRun) {
   HostLog log(map);
   const LV2_Feature* features[] = {map.Feature(), log.Feature(), nullptr};
   for (const char* library : kLibraries) {
-    const LV2_Descriptor* descriptor = bridge.Descriptor(BridgedUri(library));
+    const LV2_Descriptor* descriptor = bridge.Descriptor(PluginUri(library, false));
     ASSERT_TRUE(descriptor) << library << ": " << bridge.Error();
     for (const double rate : {1.0, 768000.0}) {
       LV2_Handle handle = descriptor->instantiate(descriptor, rate, VT_LV2_BUNDLE, features);
@@ -114,7 +115,7 @@ TEST(HostileHost, UnconnectedAudioPortsGiveSilenceOnTheConnectedOnes) {
     for (const bool mono : {false, true}) {
       if (mono && std::string(library).starts_with("VtEn")) continue;  // the mid/side pair is stereo only
       if (mono && std::string(library).starts_with("VtDe")) continue;
-      const LV2_Descriptor* descriptor = bridge.Descriptor(BridgedUri(library, mono));
+      const LV2_Descriptor* descriptor = bridge.Descriptor(PluginUri(library, mono));
       ASSERT_TRUE(descriptor) << library;
       const std::uint32_t channels = mono ? 1 : 2;
       for (const Wiring& wiring : wirings) {

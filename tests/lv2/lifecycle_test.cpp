@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/bundle_uris.h"
 #include "tests/lv2/bridge_library.h"
 
 namespace {
@@ -150,9 +151,9 @@ TEST(BridgeLifeCycle, ManyInstancesComeAndGoWhileOthersRun) {
   UridMap map;
   const LV2_Feature* features[] = {map.Feature(), nullptr};
   std::vector<std::string> uris[2];
-  for (int k = 0; k < 30; ++k) uris[k % 2].push_back(BridgedUri("VtEcho"));
+  for (int k = 0; k < 30; ++k) uris[k % 2].push_back(PluginUri("VtEcho", false));
   for (const char* library : {"VtSweep", "VtCrackle", "VtChopper", "VtRinger", "VtBandDrive"}) {
-    uris[uris[0].size() > uris[1].size() ? 1 : 0].push_back(BridgedUri(library));
+    uris[uris[0].size() > uris[1].size() ? 1 : 0].push_back(PluginUri(library, false));
   }
   AudioThread audio[2];
   for (int round = 0; round < 3; ++round) {
