@@ -41,10 +41,10 @@ class PausedRenderer final : public SinglePinFilter {
   HRESULT Run(REFERENCE_TIME start) override { return Change([&] { return SinglePinFilter::Run(start); }); }
   HRESULT Stop() override { return Change([this] { return SinglePinFilter::Stop(); }); }
 
-  // Waits until a delivery is held.
-  bool WaitUntilHolding() {
+  // Waits until a delivery is held, or until the held one has been let go.
+  bool WaitUntilHolding(bool holding = true) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kDeadlock, [this] { return holding_; });
+    return changed_.wait_for(lock, kDeadlock, [&] { return holding_ == holding; });
   }
   int received = 0;
 
@@ -62,6 +62,7 @@ class PausedRenderer final : public SinglePinFilter {
     changed_.notify_all();
     changed_.wait(lock, [this] { return State() != State_Paused; });
     holding_ = false;
+    changed_.notify_all();
     return State();
   }
 
@@ -157,6 +158,7 @@ TEST_P(PausedRendererTest, TheGraphReachesOurPinsWhileADeliveryIsHeld) {
   // The renderer runs: the held delivery goes through. Then the graph stops, the renderer
   // first, and streaming ends.
   EXPECT_EQ(CompletesInTime("the renderer's Run", [&] { return renderer->Run(0); }), S_OK);
+  ASSERT_TRUE(renderer->WaitUntilHolding(false));  // received while running, before the stop
   for (IBaseFilter* filter : filters) {
     EXPECT_EQ(CompletesInTime("Stop", [&] { return filter->Stop(); }), S_OK);
   }
