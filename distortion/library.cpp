@@ -5,7 +5,7 @@
 #include "framework/com_server.h"
 
 namespace {
-const ClassTable kClasses{distortion::kClass, &CreateEffectObject<Distortion>, &CreateDistortionPage};
+const ClassTable kClasses{distortion::kClass, &CreateEffectObject<Distortion>, VANTREL_PAGE(&CreateDistortionPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

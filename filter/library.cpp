@@ -5,7 +5,7 @@
 #include "framework/com_server.h"
 
 namespace {
-const ClassTable kClasses{filter::kClass, &CreateEffectObject<ResonantFilter>, &CreateFilterPage};
+const ClassTable kClasses{filter::kClass, &CreateEffectObject<ResonantFilter>, VANTREL_PAGE(&CreateFilterPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

@@ -8,6 +8,8 @@
 
 #include "framework/effect_filter.h"
 #include "framework/filter_class.h"
+#include "framework/placeholder_page.h"
+#include "platform/calling_convention.h"
 #include "platform/unknown.h"
 
 // Makes one object and hands out the requested interface.
@@ -37,13 +39,26 @@ HRESULT CreateEffectObject(REFIID iid, void** object) {
   return hr;
 }
 
+// The page a library serves: its own, or the placeholder where this build has no page
+// toolkit (the argument is then not even named, so the page need not be built).
+#if VT_PAGES
+#define VANTREL_PAGE(create) (create)
+#else
+#define VANTREL_PAGE(create) (&CreatePlaceholderPage)
+#endif
+
+// On Windows the module definition file (plugin_exports.def) names the exports.
+#if defined(_WIN32)
+#define VANTREL_EXPORT extern "C"
+#else
 #define VANTREL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 // The four exports of a plug-in library, over its class table.
-#define VANTREL_LIBRARY_EXPORTS(table)                                                  \
-  VANTREL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) { \
-    return ServerGetClassObject(table, clsid, iid, object);                             \
-  }                                                                                     \
-  VANTREL_EXPORT HRESULT DllCanUnloadNow() { return ServerCanUnloadNow(); }             \
-  VANTREL_EXPORT HRESULT DllRegisterServer() { return ServerRegister(table); }          \
-  VANTREL_EXPORT HRESULT DllUnregisterServer() { return ServerUnregister(table); }
+#define VANTREL_LIBRARY_EXPORTS(table)                                                                    \
+  VANTREL_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) { \
+    return ServerGetClassObject(table, clsid, iid, object);                                               \
+  }                                                                                                       \
+  VANTREL_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return ServerCanUnloadNow(); }             \
+  VANTREL_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() { return ServerRegister(table); }          \
+  VANTREL_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() { return ServerUnregister(table); }

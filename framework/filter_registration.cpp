@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(_WIN32)
+#include "platform/win32/system_filter_mapper.h"
+#endif
+
 namespace {
 // Closes a key when it goes out of scope.
 class OpenKey {
@@ -26,10 +30,6 @@ class OpenKey {
 
 std::string ClassKey(const CLSID& clsid) { return "CLSID\\" + FormatGuid(clsid); }
 
-std::string MapperKey(const CLSID& clsid) {
-  return ClassKey(CLSID_LegacyAmFilterCategory) + "\\Instance\\" + FormatGuid(clsid);
-}
-
 // Sets values in order under `path`, creating it; the first failure ends it.
 LONG WriteValues(const std::string& path, std::initializer_list<std::pair<const char*, std::string>> values) {
   OpenKey key;
@@ -40,6 +40,22 @@ LONG WriteValues(const std::string& path, std::initializer_list<std::pair<const 
     if (const LONG error = RegSetValue(key.Get(), name, value.c_str()); error != ERROR_SUCCESS) return error;
   }
   return ERROR_SUCCESS;
+}
+}  // namespace
+
+#if defined(_WIN32)
+// On Windows the system's filter mapper writes the entry, in its own form.
+HRESULT RegisterWithFilterMapper(const FilterClass& filterClass) {
+  return RegisterWithSystemFilterMapper(&filterClass.filterClsid, filterClass.displayName, kDoNotUseMerit);
+}
+
+HRESULT UnregisterFromFilterMapper(const FilterClass& filterClass) {
+  return UnregisterFromSystemFilterMapper(&filterClass.filterClsid);
+}
+#else
+namespace {
+std::string MapperKey(const CLSID& clsid) {
+  return ClassKey(CLSID_LegacyAmFilterCategory) + "\\Instance\\" + FormatGuid(clsid);
 }
 }  // namespace
 
@@ -76,6 +92,7 @@ HRESULT UnregisterFromFilterMapper(const FilterClass& filterClass) {
   const LONG error = DeleteKeyTree(HKEY_CLASSES_ROOT, MapperKey(filterClass.filterClsid).c_str());
   return error == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(error);
 }
+#endif
 
 HRESULT RegisterClass(const CLSID& clsid, const char* name, const char* libraryPath) {
   LONG error = WriteValues(ClassKey(clsid), {{"", name}});
@@ -101,4 +118,19 @@ LONG DeleteKeyTree(HKEY parent, const char* subKey) {
     }
     if (const LONG error = DeleteKeyTree(key.Get(), child.c_str()); error != ERROR_SUCCESS) return error;
   }
+}
+
+LONG DeleteKeyIfEmpty(HKEY parent, const char* subKey) {
+  OpenKey key;
+  if (const LONG error = RegOpenKey(parent, subKey, key.Put()); error != ERROR_SUCCESS) {
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
+  std::string text;
+  if (RegEnumKey(key.Get(), 0, &text) == ERROR_SUCCESS || RegQueryValue(key.Get(), "", &text) == ERROR_SUCCESS) {
+    return ERROR_SUCCESS;
+  }
+  key.Close();
+  const LONG error = RegDeleteKey(parent, subKey);
+  // Another library's registration may have added an entry meanwhile: the list stays.
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_ACCESS_DENIED ? ERROR_SUCCESS : error;
 }

@@ -21,3 +21,6 @@ HRESULT UnregisterClass(const CLSID& clsid);
 
 // Deletes `subKey` of `parent` with everything below it, children first.
 LONG DeleteKeyTree(HKEY parent, const char* subKey);
+// Deletes `subKey` of `parent` when it holds neither a key nor a default value (a list that
+// its last entry has left); ERROR_SUCCESS too when it is kept or already gone.
+LONG DeleteKeyIfEmpty(HKEY parent, const char* subKey);

@@ -3,6 +3,7 @@
 bool CpuRuns(VectorIsa isa) {
   // Without the copies in this build there is only the portable code to run.
   if (!VT_VECTOR_COPIES) return isa == VectorIsa::kPortable;
+  __builtin_cpu_init();  // a library's static objects may ask before the runtime's own constructors ran
   switch (isa) {
     case VectorIsa::kPortable:
       return true;

@@ -5,7 +5,7 @@
 #include "gapper/params.h"
 
 namespace {
-const ClassTable kClasses{gapper::kClass, &CreateEffectObject<Gapper>, &CreateGapperPage};
+const ClassTable kClasses{gapper::kClass, &CreateEffectObject<Gapper>, VANTREL_PAGE(&CreateGapperPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

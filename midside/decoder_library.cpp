@@ -5,7 +5,7 @@
 #include "midside/params.h"
 
 namespace {
-const ClassTable kClasses{midside::kDecoderClass, &CreateEffectObject<MidSideDecoder>, &CreateDecoderPage};
+const ClassTable kClasses{midside::kDecoderClass, &CreateEffectObject<MidSideDecoder>, VANTREL_PAGE(&CreateDecoderPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

@@ -5,7 +5,7 @@
 #include "midside/params.h"
 
 namespace {
-const ClassTable kClasses{midside::kEncoderClass, &CreateEffectObject<MidSideEncoder>, &CreateEncoderPage};
+const ClassTable kClasses{midside::kEncoderClass, &CreateEffectObject<MidSideEncoder>, VANTREL_PAGE(&CreateEncoderPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

@@ -5,7 +5,7 @@
 #include "multiband/params.h"
 
 namespace {
-const ClassTable kClasses{multiband::kClass, &CreateEffectObject<MultibandDrive>, &CreateMultibandPage};
+const ClassTable kClasses{multiband::kClass, &CreateEffectObject<MultibandDrive>, VANTREL_PAGE(&CreateMultibandPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

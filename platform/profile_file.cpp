@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -26,14 +27,22 @@ std::string_view Unquote(std::string_view value) {
 
 // The "C" locale as an object of its own, made once: decimal text reads with "." however
 // the host has set the process's locale.
-locale_t ClassicLocale() {
-  static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return classic;
+#if defined(_WIN32)
+double StrtodClassic(const char* text) {
+  static const _locale_t classic = _create_locale(LC_ALL, "C");
+  return _strtod_l(text, nullptr, classic);
 }
+#else
+double StrtodClassic(const char* text) {
+  static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtod_l(text, nullptr, classic);
+}
+#endif
 }  // namespace
 
 ProfileFile ProfileFile::Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  // The path is UTF-8 on every system (the narrow calls of Windows take another code page).
+  std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   if (!file) return {};
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return Parse(text);
@@ -108,5 +117,5 @@ std::int32_t ParseLeadingInteger(std::string_view text) {
 
 double ParseDecimal(std::string_view text) {
   const std::string terminated(text);
-  return strtod_l(terminated.c_str(), nullptr, ClassicLocale());
+  return StrtodClassic(terminated.c_str());
 }

@@ -4,5 +4,13 @@
 
 #include <cstddef>
 
+#include "platform/calling_convention.h"
+
+#if defined(_WIN32)
+// The system's own allocator (ole32): a host frees what we hand it with it.
+extern "C" __declspec(dllimport) void* STDMETHODCALLTYPE CoTaskMemAlloc(std::size_t bytes);
+extern "C" __declspec(dllimport) void STDMETHODCALLTYPE CoTaskMemFree(void* memory);
+#else
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* memory);
+#endif

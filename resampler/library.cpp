@@ -5,7 +5,7 @@
 #include "resampler/params.h"
 
 namespace {
-const ClassTable kClasses{resampler::kClass, &CreateEffectObject<Resampler>, &CreateResamplerPage};
+const ClassTable kClasses{resampler::kClass, &CreateEffectObject<Resampler>, VANTREL_PAGE(&CreateResamplerPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

@@ -5,7 +5,7 @@
 #include "resonator/params.h"
 
 namespace {
-const ClassTable kClasses{resonator::kClass, &CreateEffectObject<Resonator>, &CreateResonatorPage};
+const ClassTable kClasses{resonator::kClass, &CreateEffectObject<Resonator>, VANTREL_PAGE(&CreateResonatorPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

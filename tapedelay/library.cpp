@@ -5,7 +5,7 @@
 #include "tapedelay/params.h"
 
 namespace {
-const ClassTable kClasses{tapedelay::kClass, &CreateEffectObject<TapeDelay>, &CreateTapeDelayPage};
+const ClassTable kClasses{tapedelay::kClass, &CreateEffectObject<TapeDelay>, VANTREL_PAGE(&CreateTapeDelayPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)

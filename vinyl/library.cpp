@@ -5,7 +5,7 @@
 #include "vinyl/params.h"
 
 namespace {
-const ClassTable kClasses{vinyl::kClass, &CreateEffectObject<VinylStylus>, &CreateVinylPage};
+const ClassTable kClasses{vinyl::kClass, &CreateEffectObject<VinylStylus>, VANTREL_PAGE(&CreateVinylPage)};
 }  // namespace
 
 VANTREL_LIBRARY_EXPORTS(kClasses)
