@@ -1,5 +1,6 @@
 #include "framework/com_server.h"
 
+#include <cstring>
 #include <string>
 
 #include "framework/filter_registration.h"
@@ -98,5 +99,8 @@ HRESULT ServerUnregister(const ClassTable& table) {
     if (SUCCEEDED(create(IID_IAMovieSetup, setup.PutVoid())) && setup) setup->Unregister();
     DeleteKeyTree(HKEY_CLASSES_ROOT, HostListKey(table, clsid).c_str());
   }
+  // The host's list itself when this was its last entry, as registration created it.
+  const std::string list(filter.hostListKey, std::strlen(filter.hostListKey) - 1);
+  DeleteKeyIfEmpty(HKEY_CLASSES_ROOT, list.c_str());
   return S_OK;
 }

@@ -391,8 +391,22 @@ TEST_F(MidSideLibraries, RegisterAndUnregister) {
   EXPECT_EQ(Value(listKey, "Description"), "<no key>");
   EXPECT_EQ(Value(filterKey, ""), "<no key>");
   EXPECT_EQ(Value(mapperKey, "FriendlyName"), "<no key>");
+  // The host's list went with its last entry, as registration had created it.
+  EXPECT_EQ(Value("CakewalkPlugIns", ""), "<no key>");
   // Nothing left to remove: still success.
   EXPECT_EQ(encoder.UnregisterServer(), S_OK);
+
+  // Beside another library's entry, or holding a value of a host's own, the list stays.
+  ASSERT_EQ(encoder.RegisterServer(), S_OK);
+  ASSERT_EQ(decoder.RegisterServer(), S_OK);
+  ASSERT_EQ(encoder.UnregisterServer(), S_OK);
+  EXPECT_EQ(Value("CakewalkPlugIns", ""), "<no value>");
+  HKEY list = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CLASSES_ROOT, "CakewalkPlugIns", &list), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(list, "", "a host's note"), ERROR_SUCCESS);
+  RegCloseKey(list);
+  ASSERT_EQ(decoder.UnregisterServer(), S_OK);
+  EXPECT_EQ(Value("CakewalkPlugIns", ""), "a host's note");
 }
 
 TEST_F(MidSideLibraries, MalformedRegistryIsReportedAndKept) {
