@@ -15,7 +15,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_WORK ?= $(FUZZ_BUILD)/work
 
-.PHONY: all deps configure demo test bench fuzz fuzz-build install clean
+# The Windows build: cross-built with MinGW-w64 into WIN_BUILD, its tests run under Wine
+# (headless, scratch prefixes) against this build's vantrel.
+WIN_BUILD ?= build-win
+WIN_ARCH ?= x86_64
+
+.PHONY: all deps configure demo test windows test-windows bench fuzz fuzz-build install clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,7 +41,17 @@ demo: configure
 	@$(BUILD)/bin/vantrel demo demo-out
 
 test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE windows
+
+windows:
+	@scripts/install-deps windows
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVT_WINDOWS_ARCH=$(WIN_ARCH) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows: all windows
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -L windows -j $(JOBS)
 
 # The benchmarks also host other programs' LV2 plug-ins, so they install those first.
 bench:
