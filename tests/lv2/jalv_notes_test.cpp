@@ -148,6 +148,11 @@ class HostAroundJalv {
       connected &= jack_connect(recorder_, (jalv + ":out_" + side).c_str(), jack_port_name(takes_[c])) == 0;
     }
     if (notes) connected &= jack_connect(feeder_, jack_port_name(midi_), (jalv + ":events").c_str()) == 0;
+    // jalv registers its ports before it instantiates the plug-in and joins the graph; one
+    // that joins after the material has started hears the tempo too late. No call of JACK's
+    // tells when another client is active, so it is given time (a loaded machine took over
+    // the 32 rolling cycles).
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     return connected;
   }
 
