@@ -1,6 +1,7 @@
 // The Windows build in Wine's own COM runtime and filter graph: a fresh prefix registers
-// the ten libraries with regsvr32, the graph client (tests/windows/graph_client.cpp) plays
-// a file through each in a graph the system builds, and its samples must be vantrel's, bit
+// the ten libraries with regsvr32; the system's device enumerator and filter mapper find
+// each (tests/windows/category_client.cpp); the graph client (graph_client.cpp) plays a
+// file through each in a graph the system builds, and its samples must be vantrel's, bit
 // for bit. regsvr32 /u then leaves HKEY_CLASSES_ROOT as it found it.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/midi_bytes.h"
@@ -94,6 +96,18 @@ class WindowsGraph : public VantrelSession {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The filter's class identifier and name, as vantrel info gives them first.
+  std::pair<std::string, std::string> FilterClass(const char* library) {
+    const RunResult info = Run({"info", library});
+    EXPECT_EQ(info.exitCode, 0) << Describe(info);
+    const std::size_t brace = info.out.find('{');
+    if (brace == std::string::npos) {
+      ADD_FAILURE() << info.out;
+      return {};
+    }
+    return {info.out.substr(brace, 38), info.out.substr(0, info.out.find('\n'))};
+  }
+
   std::string ExportClassesRoot(const std::string& name) {
     std::string log;
     EXPECT_EQ(Wine({"reg", "export", "HKEY_CLASSES_ROOT", WinePath(Path(name)), "/y"}, &log), 0) << log;
@@ -117,9 +131,13 @@ class WindowsGraph : public VantrelSession {
 TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRendersAndUnregisters) {
   ASSERT_TRUE(fs::exists(kWindowsBuild / "bin" / "graph_client.exe"))
       << "no Windows build in " << kWindowsBuild << ": make test-windows builds it";
+  // The device enumerator fills the category with the system's own filters when first
+  // asked: asked once before the registry is taken as it was.
+  const fs::path categoryClient = kWindowsBuild / "bin" / "category_client.exe";
+  std::string log;
+  ASSERT_EQ(Wine({categoryClient.string()}, &log), 0) << log;
   const std::string before = ExportClassesRoot("before.reg");
 
-  std::string log;
   for (const Plugin& plugin : kPlugins) {
     const fs::path dll = kWindowsBuild / "plugins" / (std::string(plugin.library) + ".dll");
     ASSERT_EQ(Wine({"regsvr32", "/s", WinePath(dll)}, &log), 0) << plugin.library << "\n" << log;
@@ -138,14 +156,19 @@ TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRende
   WriteExtensibleFloat("in.wav", stereo, 2);
   WriteText("notes.mid", NotesMidiFile());
 
+  // A graph builder finds each filter: in the system's filter category by its name, and
+  // through the filter mapper by its audio pins at merit "do not use", never above it.
+  ASSERT_EQ(Wine({categoryClient.string()}, &log), 0) << log;
+  for (const Plugin& plugin : kPlugins) {
+    const auto [clsid, name] = FilterClass(plugin.library);
+    EXPECT_NE(log.find("listed " + clsid + " " + name + "\r\n"), std::string::npos) << plugin.library << "\n" << log;
+    EXPECT_NE(log.find("audio " + clsid), std::string::npos) << plugin.library << "\n" << log;
+    EXPECT_EQ(log.find("above " + clsid), std::string::npos) << plugin.library << "\n" << log;
+  }
+
   for (const Plugin& plugin : kPlugins) {
     SCOPED_TRACE(std::string(plugin.library) + " at " + std::to_string(plugin.tempo) + " bpm");
-    const RunResult info = Run({"info", plugin.library});
-    ASSERT_EQ(info.exitCode, 0) << Describe(info);
-    // The filter class is the first identifier vantrel info names.
-    const std::size_t brace = info.out.find('{');
-    ASSERT_NE(brace, std::string::npos) << info.out;
-    const std::string clsid = info.out.substr(brace, 38);
+    const std::string clsid = FilterClass(plugin.library).first;
 
     std::vector<std::string> client{(kWindowsBuild / "bin" / "graph_client.exe").string(), clsid,
                                     WinePath(Path("in.wav")), WinePath(Path("out.raw"))};
@@ -179,6 +202,10 @@ TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRende
     ASSERT_EQ(Wine({"regsvr32", "/s", "/u", WinePath(dll)}, &log), 0) << plugin.library << "\n" << log;
   }
   EXPECT_TRUE(ExportClassesRoot("after.reg") == before) << "regsvr32 /u left keys behind or took others";
+  ASSERT_EQ(Wine({categoryClient.string()}, &log), 0) << log;
+  for (const Plugin& plugin : kPlugins) {
+    EXPECT_EQ(log.find(FilterClass(plugin.library).first), std::string::npos) << plugin.library << "\n" << log;
+  }
 }
 
 }  // namespace
