@@ -89,8 +89,13 @@ HRESULT RegisterWithFilterMapper(const FilterClass& filterClass) {
 }
 
 HRESULT UnregisterFromFilterMapper(const FilterClass& filterClass) {
-  const LONG error = DeleteKeyTree(HKEY_CLASSES_ROOT, MapperKey(filterClass.filterClsid).c_str());
-  return error == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(error);
+  LONG error = DeleteKeyTree(HKEY_CLASSES_ROOT, MapperKey(filterClass.filterClsid).c_str());
+  if (error == ERROR_FILE_NOT_FOUND) error = ERROR_SUCCESS;
+  // The category's keys go with its last filter: in this registry nobody else keeps them.
+  const std::string category = ClassKey(CLSID_LegacyAmFilterCategory);
+  if (error == ERROR_SUCCESS) error = DeleteKeyIfEmpty(HKEY_CLASSES_ROOT, (category + "\\Instance").c_str());
+  if (error == ERROR_SUCCESS) error = DeleteKeyIfEmpty(HKEY_CLASSES_ROOT, category.c_str());
+  return HRESULT_FROM_WIN32(error);
 }
 #endif
 

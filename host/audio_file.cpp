@@ -211,6 +211,7 @@ bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate, st
                            const OutputFormat& format, std::string* error) {
   Abandon();
   path_ = FileDisplayName(path, true);
+  openFailedWhileWriting_ = false;
   if (sampleRate == 0 || sampleRate > static_cast<std::uint32_t>(INT_MAX)) {
     return Fail("cannot write a sample rate of " + std::to_string(sampleRate) + " Hz", error);
   }
@@ -230,6 +231,8 @@ bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate, st
     if (!output_.Create(path, PendingFile::Kind::kUnnamedWherePossible, &reason)) return Fail(reason, error);
     fd = output_.Fd();
   }
+  // From here on the destination is there: what fails is writing to it.
+  openFailedWhileWriting_ = true;
   const bool streaming = toStandardOutput_ && !Seekable(fd);
   int sfFormat = format.sfFormat;
   const int subtype = sfFormat & SF_FORMAT_SUBMASK;
@@ -249,6 +252,7 @@ bool AudioFileWriter::Open(const std::string& path, std::uint32_t sampleRate, st
   if (file_ == nullptr) {
     const std::string reason = SndfileReason(nullptr);
     if (streaming) {
+      openFailedWhileWriting_ = false;  // the format, not the pipe
       return Fail("cannot write " + format.description + " through a pipe; WAV, AU and raw stream (e.g. --format wav)",
                   error);
     }

@@ -83,6 +83,9 @@ class AudioFileWriter {
   // The format the name's extension asks for (float where the container holds it; WAV
   // without an extension).
   bool Open(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels, std::string* error);
+  // After a failed Open: true when the destination was there but writing to it failed (a
+  // full disk), false when it could not be had at all (no such folder, not a file).
+  bool OpenFailedWhileWriting() const { return openFailedWhileWriting_; }
   bool Write(const float* interleaved, std::int64_t frames, std::string* error);
   // Completes the file and puts it under the requested name.
   bool Commit(std::string* error);
@@ -105,6 +108,7 @@ class AudioFileWriter {
   PendingFile output_;  // unused for standard output
   bool floatWavFile_ = false;  // a float WAV libsndfile writes whole: its fmt chunk is extended
   bool toStandardOutput_ = false;
+  bool openFailedWhileWriting_ = false;
   std::string path_;
   std::int64_t frameLimit_ = 0;  // 0: no limit beyond libsndfile's own
   std::int64_t framesWritten_ = 0;  // including those still pending

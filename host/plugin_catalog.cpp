@@ -70,6 +70,8 @@ std::vector<PluginEntry> RegisteredPlugins() {
       const auto clsid = ParseGuid(child.name);
       if (!clsid) continue;
       const RegKey* server = classes ? classes->FindSubkey(child.name) : nullptr;
+      // An entry whose class has no library is no plug-in a host could load: not listed.
+      if (valueOf(server ? server->FindSubkey("InprocServer32") : nullptr, "").empty()) continue;
       PluginEntry entry;
       entry.filterClsid = *clsid;
       entry.displayName = valueOf(&child, "Description");

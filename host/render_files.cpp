@@ -88,7 +88,9 @@ RenderFiles::RenderFiles(const RenderOptions& options) : input_(options.input), 
 void RenderFiles::OpenOutput(std::uint32_t sampleRate, std::uint16_t channels) {
   std::string error;
   levels_ = OutputLevels(channels);
-  if (!writer_.Open(output_, sampleRate, channels, format_, &error)) throw HostError(kExitBadInput, error);
+  if (!writer_.Open(output_, sampleRate, channels, format_, &error)) {
+    throw HostError(writer_.OpenFailedWhileWriting() ? kExitProcessing : kExitBadInput, error);
+  }
 }
 
 std::int64_t RenderFiles::Read(float* interleaved, std::int64_t frames) {

@@ -126,21 +126,41 @@ bool ParseValue(std::string_view line, RegKey* key, std::string* reason) {
   return true;
 }
 
+// Whether two trees hold the same names and data throughout (names compared as the
+// registry compares them).
+bool SameTree(const RegKey& a, const RegKey& b) {
+  if (a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size()) return false;
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    if (!RegNamesEqual(a.values[i].name, b.values[i].name) || a.values[i].data != b.values[i].data) return false;
+  }
+  for (std::size_t i = 0; i < a.subkeys.size(); ++i) {
+    if (!RegNamesEqual(a.subkeys[i].name, b.subkeys[i].name) || !SameTree(a.subkeys[i], b.subkeys[i])) return false;
+  }
+  return true;
+}
+
 // Changes below one key pair: `before` and `after` are the same key then and now; `target`
-// the same key in the tree the changes go to. Keys nest at most kMaxRegKeyDepth deep, so
-// the recursion is bounded.
+// the same key in the tree the changes go to. A key the change left as it was is not
+// touched, so a key that another process deleted meanwhile is not brought back empty; a
+// key whose own values changed gets all of them, so it is never left half written. Keys
+// nest at most kMaxRegKeyDepth deep, so the recursion is bounded.
 bool ApplyKeyChanges(const RegKey& before, const RegKey& after, RegKey* target) {
   bool changed = false;
+  bool ownValuesChanged = before.values.size() != after.values.size();
   for (const RegValue& value : after.values) {
     const RegValue* old = before.FindValue(value.name);
-    if (!old || old->data != value.data) changed |= target->SetValue(value.name, value.data);
+    if (!old || old->data != value.data) ownValuesChanged = true;
   }
-  for (const RegValue& value : before.values) {
-    if (!after.FindValue(value.name)) changed |= target->RemoveValue(value.name);
+  if (ownValuesChanged) {
+    for (const RegValue& value : after.values) changed |= target->SetValue(value.name, value.data);
+    for (const RegValue& value : before.values) {
+      if (!after.FindValue(value.name)) changed |= target->RemoveValue(value.name);
+    }
   }
   static const RegKey kNone;
   for (const RegKey& subkey : after.subkeys) {
     const RegKey* old = before.FindSubkey(subkey.name);
+    if (old && SameTree(*old, subkey)) continue;
     bool added = false;
     RegKey& into = target->FindOrAddSubkey(subkey.name, &added);
     changed |= ApplyKeyChanges(old ? *old : kNone, subkey, &into) || added;

@@ -75,6 +75,8 @@ std::optional<RegKey> ParseRegText(std::string_view text, RegParseError* error);
 std::string FormatRegText(const RegKey& root);
 
 // Applies to `target` what changed from `before` to `after`: keys and values added or
-// changed in `after` are set, those it dropped are removed (a dropped key with everything
-// below it); what neither touched stays as `target` has it. True when `target` changed.
+// changed in `after` are set (a key whose values changed gets all of them), those it
+// dropped are removed (a dropped key with everything below it); keys it left as they were,
+// and whatever else `target` holds, stay as `target` has them (absent too). True when
+// `target` changed.
 bool ApplyRegChanges(const RegKey& before, const RegKey& after, RegKey* target);

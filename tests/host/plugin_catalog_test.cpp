@@ -19,6 +19,9 @@ namespace {
 // A host-list entry as registration writes it: its class key and its key in the list.
 void Register(const std::string& clsid, const std::string& name) {
   HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, ("CLSID\\" + clsid + "\\InprocServer32").c_str(), &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(key, nullptr, ("/plugins/" + name + ".so").c_str()), ERROR_SUCCESS);
+  RegCloseKey(key);
   ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, ("CakewalkPlugIns\\" + clsid).c_str(), &key), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValue(key, "Description", name.c_str()), ERROR_SUCCESS);
   RegCloseKey(key);

@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/audio_file.h"
@@ -730,6 +731,60 @@ TEST_F(Vantrel, RegisterListInfoUnregister) {
   EXPECT_TRUE(ParseRegistry(registry_));
 }
 
+// Eight processes registering, listing and unregistering all ten libraries at once: every
+// class ends registered whole or not at all, and list never shows one without its library.
+TEST_F(Vantrel, ConcurrentRegistrationLeavesNoHalfRegisteredClass) {
+  const std::vector<std::string> libraries = {"VtEcho",    "VtSweep",   "VtDrive",   "VtBandDrive", "VtCrackle",
+                                              "VtCrusher", "VtEncoder", "VtDecoder", "VtChopper",   "VtRinger"};
+  auto withLibraries = [&](const char* command) {
+    std::vector<std::string> args{command};
+    args.insert(args.end(), libraries.begin(), libraries.end());
+    return args;
+  };
+  // A listed plug-in that is registered names its library.
+  auto listingIsWhole = [](const std::string& listing) {
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" yes ") != std::string::npos && line.find(".so ") == std::string::npos) return false;
+    }
+    return true;
+  };
+  std::vector<std::thread> processes;
+  std::vector<std::string> faults(8);
+  for (std::size_t p = 0; p < faults.size(); ++p) {
+    processes.emplace_back([&, p] {
+      for (int round = 0; round < 3; ++round) {
+        // Half of them end registered, so both ends meet.
+        for (const char* command : p % 2 == 0 ? std::vector<const char*>{"register", "list", "unregister"}
+                                              : std::vector<const char*>{"unregister", "list", "register"}) {
+          const RunResult run = std::string(command) == "list" ? Run({"list"}) : Run(withLibraries(command));
+          if (run.exitCode != 0) faults[p] += command + (": " + run.err);
+          if (std::string(command) == "list" && !listingIsWhole(run.out)) faults[p] += "listed half:\n" + run.out;
+        }
+      }
+    });
+  }
+  for (std::thread& process : processes) process.join();
+  for (const std::string& fault : faults) EXPECT_EQ(fault, "");
+
+  const std::optional<RegKey> root = ParseRegistry(registry_);
+  ASSERT_TRUE(root);
+  const RegKey* classes = Find(*root, {"CLSID"});
+  for (const RegKey& key : classes ? classes->subkeys : std::vector<RegKey>{}) {
+    if (key.name == "{083863F1-70DE-11D0-BD40-00A0C911CE86}") continue;  // the filter category
+    const RegKey* server = key.FindSubkey("InprocServer32");
+    EXPECT_TRUE(key.FindValue("") && server && server->FindValue("") && server->FindValue("ThreadingModel"))
+        << key.name << " is registered in part";
+  }
+  const RegKey* list = Find(*root, {"CakewalkPlugIns"});
+  for (const RegKey& entry : list ? list->subkeys : std::vector<RegKey>{}) {
+    EXPECT_TRUE(entry.FindValue("Description") && Find(*root, {"CLSID", entry.name, "InprocServer32"}))
+        << entry.name << " is listed for hosts without its class";
+  }
+  const RunResult listing = Run({"list"});
+  EXPECT_TRUE(listingIsWhole(listing.out)) << listing.out;
+}
+
 // ---------------------------------------------------------------------------------------
 // Failures: the exit status, one line naming what and why, and nothing left behind
 
@@ -901,13 +956,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"render", "VtEncoder", "-i", "in.wav", "-o", "-", "--format", "caf"}, 2,
                     {"standard output", "CAF", "through a pipe"}},
         FailureCase{"PresetFolderMissing", RenderWith({"--save-preset", "nodir/saved.preset"}), 2,
-                    {"nodir/saved.preset"}},
+                    {"nodir/saved.preset", "No such file or directory"}},
+        // written in place (a file renamed over the device would replace it), and full
+        FailureCase{"PresetOnAFullDisk", RenderWith({"--save-preset", "/dev/full"}), 1,
+                    {"/dev/full", "the preset file", "No space left on device"}},
         // usage
         FailureCase{"BlockZero", RenderWith({"--block", "0"}), 2, {"--block", "0"}},
         FailureCase{"BlockTooLarge", RenderWith({"--block", "1048577"}), 2, {"--block", "1048577"}},
         FailureCase{"NoOutputOption", {"render", "VtEncoder", "-i", "in.wav"}, 2, {"--output"}},
         FailureCase{"BlockNotANumber", RenderWith({"--block", "abc"}), 2, {"--block", "abc"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output on a full disk: the inputs were fine, writing failed (exit 1), and the
+// system's reason is given.
+TEST_F(Vantrel, AFullStandardOutputIsAProcessingFailure) {
+  std::string error;
+  ASSERT_TRUE(WriteAudioFile(Path("in.wav"), 44100, 2, Material(4096), &error)) << error;
+  const std::string command = "cd '" + files_.string() + "' && VANTREL_REGISTRY='" + registry_ + "' '" VANTREL_BINARY
+                              "' render VtEncoder -i in.wav -o - > /dev/full 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadBytes(Path("err.txt"));
+  EXPECT_NE(err.find("standard output"), std::string::npos) << err;
+  EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+}
 
 // The reader's message already starts with the file name; the host must not add it again.
 TEST_F(Vantrel, AReadErrorNamesTheFileOnce) {

@@ -420,6 +420,40 @@ TEST_F(Registry, ATransactionIsOneChangeAndKeepsWhatOthersWroteMeanwhile) {
   EXPECT_EQ(ReadFile(), committed);
 }
 
+// Registering what is registered already, while another process unregisters it: the
+// keys the transaction left as they were are not brought back empty, and a key whose value
+// it changed comes back whole, never with that value alone.
+TEST_F(Registry, ATransactionRestoresNoKeyItLeftAsItWas) {
+  for (const char* name : {"Same\\Server", "Moved\\Server"}) {
+    HKEY key = Create(name);
+    ASSERT_EQ(RegSetValue(key, nullptr, "library"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValue(key, "Model", "Both"), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  RegistryTransaction transaction;
+  ASSERT_EQ(transaction.Begin(), ERROR_SUCCESS) << RegistryError();
+  HKEY key = Create("Same\\Server");
+  ASSERT_EQ(RegSetValue(key, nullptr, "library"), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(key, "Model", "Both"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  key = Create("Moved\\Server");
+  ASSERT_EQ(RegSetValue(key, nullptr, "elsewhere"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string other = RunInChild([this] {
+    setenv("VANTREL_REGISTRY", file_.c_str(), 1);
+    LONG result = ERROR_SUCCESS;
+    for (const char* name : {"Same\\Server", "Same", "Moved\\Server", "Moved"}) {
+      if (const LONG deleted = RegDeleteKey(HKEY_CLASSES_ROOT, name); deleted != ERROR_SUCCESS) result = deleted;
+    }
+    return std::to_string(result);
+  });
+  ASSERT_EQ(other, "0");
+  ASSERT_EQ(transaction.Commit(), ERROR_SUCCESS) << RegistryError();
+  EXPECT_EQ(ReadFile(), std::string(kHeader) +
+                            "[HKEY_CLASSES_ROOT\\Moved]\n\n"
+                            "[HKEY_CLASSES_ROOT\\Moved\\Server]\n@=\"elsewhere\"\n\"Model\"=\"Both\"\n\n");
+}
+
 TEST_F(Registry, AnUnwritableFolderIsReportedAndTheOldFileKept) {
   HKEY kept = Create("Kept");
   ASSERT_EQ(RegSetValue(kept, nullptr, "old"), ERROR_SUCCESS);
