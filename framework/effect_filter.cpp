@@ -43,6 +43,8 @@ HRESULT EffectFilter::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IMediaParamInfo*>(engine_.Get());
   } else if (iid == IID_IParamReadings) {
     *object = static_cast<IParamReadings*>(engine_.Get());
+  } else if (iid == IID_IUnpublishedParams) {
+    *object = static_cast<IUnpublishedParams*>(engine_.Get());
   } else if (iid == IID_IParamEditNotifyHost) {
     *object = static_cast<IParamEditNotifyHost*>(engine_.Get());
   } else if (iid == IID_IParamEditNotify) {

@@ -133,16 +133,14 @@ WCHAR* AppendText(WCHAR* to, const WCHAR* from, std::size_t length) {
   to[length] = 0;
   return to + length + 1;
 }
-}  // namespace
 
-HRESULT ParamAutomation::GetParamText(DWORD index, WCHAR** text) {
-  if (!IsPublished(index)) return E_INVALIDARG;
+// The record's label, unit, value names (comma-separated in the table) and the empty
+// string that ends the list, in one block the caller frees with CoTaskMemFree.
+HRESULT DescribeText(const ParamDesc& desc, WCHAR** text) {
   if (!text) return E_POINTER;
-  const ParamDesc& desc = slots[index].desc;
   const std::size_t labelLength = TextLength(desc.label);
   const std::size_t unitLength = TextLength(desc.unit);
   const std::size_t enumLength = desc.enumTexts ? TextLength(desc.enumTexts) : 0;
-  // label, unit, [names,] and the empty string that ends the list
   const std::size_t units = labelLength + unitLength + (desc.enumTexts ? enumLength + 4 : 3);
   auto* list = static_cast<WCHAR*>(CoTaskMemAlloc(units * sizeof(WCHAR)));
   if (!list) {
@@ -160,6 +158,24 @@ HRESULT ParamAutomation::GetParamText(DWORD index, WCHAR** text) {
   *at = 0;
   *text = list;
   return S_OK;
+}
+}  // namespace
+
+HRESULT ParamAutomation::GetParamText(DWORD index, WCHAR** text) {
+  if (!IsPublished(index)) return E_INVALIDARG;
+  return DescribeText(slots[index].desc, text);
+}
+
+HRESULT ParamAutomation::GetSlotInfo(DWORD index, MP_PARAMINFO* info) {
+  if (!IsDescribedUnpublished(index)) return E_INVALIDARG;
+  if (!info) return E_POINTER;
+  std::memcpy(info, &slots[index].desc, sizeof(MP_PARAMINFO));
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetSlotText(DWORD index, WCHAR** text) {
+  if (!IsDescribedUnpublished(index)) return E_INVALIDARG;
+  return DescribeText(slots[index].desc, text);
 }
 
 HRESULT ParamAutomation::GetNumTimeFormats(DWORD* count) {

@@ -24,6 +24,7 @@
 class ParamAutomation : public IMediaParams,
                         public IMediaParamInfo,
                         public IParamReadings,
+                        public IUnpublishedParams,
                         public IParamEditNotifyHost,
                         public IParamEditNotify {
  public:
@@ -53,6 +54,10 @@ class ParamAutomation : public IMediaParams,
 
   // IParamReadings: any thread, lock-free.
   HRESULT GetReading(DWORD index, char* buffer, DWORD size) override;
+
+  // IUnpublishedParams: any thread, lock-free.
+  HRESULT GetSlotInfo(DWORD index, MP_PARAMINFO* info) override;
+  HRESULT GetSlotText(DWORD index, WCHAR** text) override;
 
   // IParamEditNotify: page thread, no filter lock. The page's edits: dragging holds the
   // named slots against their envelopes; each is passed on to the host's sink, if any.
@@ -91,6 +96,10 @@ class ParamAutomation : public IMediaParams,
   // Frames per 100-ns unit at the current rate.
   double FramesPer100ns() const { return SampleRate() * 1e-7; }
   bool IsPublished(DWORD index) const { return index < published; }
+  // An unpublished slot with a record of its own (not an unused one).
+  bool IsDescribedUnpublished(DWORD index) const {
+    return index >= published && index < SlotCount() && slots[index].desc.label[0] != 0;
+  }
 
  private:
   // The host's sink for this thread's use: a counted copy taken under its own lock.

@@ -91,6 +91,11 @@ constexpr ParamDesc EnumParam(std::u16string_view label, float min, float max, f
                               const WCHAR* enumTexts) {
   return param_desc_detail::Make(MPT_ENUM, label, min, max, neutral, u"", min, max, enumTexts);
 }
+// `desc` read as named values where a page shows names (an unpublished slot's list).
+constexpr ParamDesc WithValueNames(ParamDesc desc, const WCHAR* names) {
+  desc.enumTexts = names;
+  return desc;
+}
 // Slot 0 of every effect.
 constexpr ParamDesc EnabledParam() { return BoolParam(u"Enabled", 1); }
 // An unused slot: integer 0 to 0, no curves, no texts. Its values map to not-a-number.

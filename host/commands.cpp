@@ -155,13 +155,18 @@ int ShowInfo(const std::string& name) {
   std::printf("  parameters     %zu published, %u slots\n\n", published.size(), plugin.params->SlotCount());
   std::printf("  %5s  %-16s %-12s %-22s %-10s %-9s %s\n", "index", "label", "type", "range", "default", "unit",
               "values, or how the value reads");
-  for (const ParamDescription& param : published) {
+  auto show = [](const ParamDescription& param) {
     char range[64];
     std::snprintf(range, sizeof range, "%g to %g", param.info.min, param.info.max);
     std::string values = param.reading;
     for (const std::string& text : param.enumTexts) values += (values.empty() ? "" : ", ") + text;
     std::printf("  %5u  %-16s %-12s %-22s %-10g %-9s %s\n", param.index, param.Label().c_str(), TypeName(param.info.type),
                 range, param.info.neutral, param.Unit().c_str(), values.c_str());
+  };
+  for (const ParamDescription& param : published) show(param);
+  if (!plugin.params->Unpublished().empty()) {
+    std::printf("\n  settings of the plug-in's page, not automatable by a host (--set and presets only):\n");
+    for (const ParamDescription& param : plugin.params->Unpublished()) show(param);
   }
   return 0;
 }

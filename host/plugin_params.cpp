@@ -38,6 +38,22 @@ std::string Narrow(const char16_t* text) {
   return out;
 }
 
+namespace {
+// The value names of a parameter text list (label, unit, names, an empty string), which
+// it frees.
+std::vector<std::string> ValueNames(WCHAR* text) {
+  std::vector<std::string> names;
+  if (!text) return names;
+  const WCHAR* at = text;
+  for (int part = 0; *at || part < 2; ++part) {
+    if (part >= 2) names.push_back(Narrow(at));
+    at += std::char_traits<char16_t>::length(at) + 1;
+  }
+  CoTaskMemFree(text);
+  return names;
+}
+}  // namespace
+
 std::string ParamDescription::Label() const { return Narrow(info.label); }
 std::string ParamDescription::Unit() const { return Narrow(info.unit); }
 
@@ -63,15 +79,7 @@ PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginNam
     ParamDescription description{index, {}, {}, {}};
     if (FAILED(info_->GetParamInfo(index, &description.info))) continue;
     WCHAR* text = nullptr;
-    if (SUCCEEDED(info_->GetParamText(index, &text)) && text) {
-      // label, unit, then the value names, ended by an empty string
-      const WCHAR* at = text;
-      for (int part = 0; *at || part < 2; ++part) {
-        if (part >= 2) description.enumTexts.push_back(Narrow(at));
-        at += std::char_traits<char16_t>::length(at) + 1;
-      }
-      CoTaskMemFree(text);
-    }
+    if (SUCCEEDED(info_->GetParamText(index, &text))) description.enumTexts = ValueNames(text);
     char reading[256] = {};
     if (readings && readings->GetReading(index, reading, sizeof reading) == S_OK) description.reading = reading;
     published_.push_back(description);
@@ -87,11 +95,24 @@ PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginNam
   } else {
     slotCount_ = count;
   }
+  // The plug-in's own slots, where it describes them.
+  ComPtr<IUnpublishedParams> unpublished;
+  object->QueryInterface(IID_IUnpublishedParams, unpublished.PutVoid());  // optional
+  for (DWORD index = count; unpublished && index < slotCount_; ++index) {
+    ParamDescription description{index, {}, {}, {}};
+    if (FAILED(unpublished->GetSlotInfo(index, &description.info))) continue;
+    WCHAR* text = nullptr;
+    if (SUCCEEDED(unpublished->GetSlotText(index, &text))) description.enumTexts = ValueNames(text);
+    description.published = false;
+    unpublished_.push_back(description);
+  }
 }
 
 DWORD PluginParams::Resolve(const std::string& name) const {
-  for (const ParamDescription& description : published_) {
-    if (SameText(description.Label(), name)) return description.index;
+  for (const auto* list : {&published_, &unpublished_}) {
+    for (const ParamDescription& description : *list) {
+      if (SameText(description.Label(), name)) return description.index;
+    }
   }
   DWORD index = 0;
   const auto [stop, error] = std::from_chars(name.data(), name.data() + name.size(), index);
@@ -105,15 +126,19 @@ DWORD PluginParams::Resolve(const std::string& name) const {
 
 
 const ParamDescription* PluginParams::Find(DWORD index) const {
-  for (const ParamDescription& description : published_) {
-    if (description.index == index) return &description;
+  for (const auto* list : {&published_, &unpublished_}) {
+    for (const ParamDescription& description : *list) {
+      if (description.index == index) return &description;
+    }
   }
   return nullptr;
 }
 
 float PluginParams::ParseValue(DWORD index, const std::string& text, const std::string& what) const {
   const ParamDescription* param = Find(index);
-  if (param && param->info.type == MPT_ENUM) {
+  // An enumeration's names, or a slot's whose page shows names for its values.
+  const bool named = param && !param->enumTexts.empty();
+  if (named) {
     for (std::size_t k = 0; k < param->enumTexts.size(); ++k) {
       if (SameText(param->enumTexts[k], text)) return param->info.min + static_cast<float>(k);
     }
@@ -131,7 +156,7 @@ float PluginParams::ParseValue(DWORD index, const std::string& text, const std::
     value = ParseHostValue(text, what);
   } catch (const HostError&) {
     std::string accepted;
-    if (param && param->info.type == MPT_ENUM) {
+    if (named) {
       for (const std::string& name : param->enumTexts) accepted += (accepted.empty() ? "" : ", ") + name;
       throw HostError(kExitBadInput, what + ": \"" + text + "\" is neither a number nor one of " + accepted);
     }
@@ -146,7 +171,7 @@ float PluginParams::ParseValue(DWORD index, const std::string& text, const std::
 
 void PluginParams::CheckRange(DWORD index, float value, const std::string& what) const {
   const ParamDescription* param = Find(index);
-  if (!param) return;  // unpublished slots take what the plug-in takes
+  if (!param) return;  // slots the plug-in does not describe take what it takes
   if (!(value >= param->info.min && value <= param->info.max)) {
     throw HostError(kExitBadInput, what + ": " + Number(value) + " is outside its range " + Number(param->info.min) +
                                        " to " + Number(param->info.max));
@@ -161,6 +186,10 @@ void PluginParams::Set(DWORD index, float value, const std::string& name) const 
 }
 
 void PluginParams::AddEnvelope(DWORD index, const std::vector<EnvelopeSegment>& segments, const std::string& name) const {
+  if (const ParamDescription* param = Find(index); param && !param->published) {
+    throw HostError(kExitBadInput, pluginName_ + ": " + param->Label() + " is a setting of the plug-in's page, which no host " +
+                                       "automates; give it with --set or a preset");
+  }
   for (const EnvelopeSegment& segment : segments) {
     CheckRange(index, segment.startValue, pluginName_ + ": " + name);
     CheckRange(index, segment.endValue, pluginName_ + ": " + name);

@@ -13,6 +13,7 @@ struct ParamDescription {
   MP_PARAMINFO info;
   std::vector<std::string> enumTexts;  // the names of an enumeration's values
   std::string reading;  // how the value reads in real units, where the unit misleads
+  bool published = true;  // false: a slot of the plug-in's own, which no host automates
 
   std::string Label() const;
   std::string Unit() const;
@@ -25,23 +26,25 @@ class PluginParams {
 
   // The published parameters, in index order.
   const std::vector<ParamDescription>& Published() const { return published_; }
+  // The slots beyond them that the plug-in describes (settings of its page), in index order.
+  const std::vector<ParamDescription>& Unpublished() const { return unpublished_; }
   // The number of slots (published and unpublished), as the saved settings count them.
   DWORD SlotCount() const { return slotCount_; }
 
-  // A label (as GetParamInfo gives it, case-insensitively) or a slot index; throws
-  // HostError (exit 2) naming the parameter when there is no such one.
+  // A label (a published parameter's or a described slot's, case-insensitively) or a slot
+  // index; throws HostError (exit 2) naming the parameter when there is no such one.
   DWORD Resolve(const std::string& name) const;
-  // A host value for slot `index` from text: a number, and for a published enumeration one
-  // of its texts, for a switch on/off/true/false (all case-insensitive). A published
-  // parameter's value must lie in its range. Throws HostError (exit 2) naming `what`.
+  // A host value for slot `index` from text: a number, and where the slot names its values
+  // one of the names, for a switch on/off/true/false (all case-insensitive). A described
+  // slot's value must lie in its range. Throws HostError (exit 2) naming `what`.
   float ParseValue(DWORD index, const std::string& text, const std::string& what) const;
-  // Throws HostError (exit 2) when `value` lies outside a published parameter's range.
+  // Throws HostError (exit 2) when `value` lies outside a described slot's range.
   void CheckRange(DWORD index, float value, const std::string& what) const;
-  // The published parameter at `index`, or none for an unpublished slot.
+  // The described slot at `index` (published or not), or none.
   const ParamDescription* Find(DWORD index) const;
 
   // SetParam with a host value; throws HostError on refusal, and for a value outside a
-  // published parameter's range.
+  // described slot's range. AddEnvelope refuses an unpublished slot by name.
   void Set(DWORD index, float value, const std::string& name) const;
   void AddEnvelope(DWORD index, const std::vector<EnvelopeSegment>& segments, const std::string& name) const;
 
@@ -52,6 +55,7 @@ class PluginParams {
   ComPtr<IMediaParams> params_;
   ComPtr<IMediaParamInfo> info_;
   std::vector<ParamDescription> published_;
+  std::vector<ParamDescription> unpublished_;
   DWORD slotCount_ = 0;
 };
 

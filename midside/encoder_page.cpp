@@ -1,6 +1,5 @@
 // The encoder's page: Enabled, which the page base handles, and the Output Mode list.
-#include <array>
-
+#include "framework/enum_list.h"
 #include "framework/property_page_base.h"
 #include "midside/encoder_dialog.h"
 #include "midside/page.h"
@@ -8,11 +7,6 @@
 
 namespace midside {
 namespace {
-// The list's entries; sorted, the list keeps them in this order, so an entry's index is
-// the mode's value.
-constexpr std::array<const char*, 3> kOutputModeTexts{"Both", "Mid only (Left Channel)",
-                                                      "Side only (Right Channel)"};
-
 constexpr page::PageLayout kEncoderLayout{.libraryName = "VtEncoder",
                                           .dialog = kEncoderPageDialog,
                                           .refreshed = {},
@@ -32,7 +26,8 @@ class EncoderPage final : public page::PropertyPageBase {
   void OnPageInit(forms::Dialog& dialog) override {
     shownMode_ = -1;
     if (auto* list = dialog.Get<forms::DropDownList>(kOutputModeListId)) {
-      for (const char* text : kOutputModeTexts) list->AddString(text);
+      // In value order, so that an entry's index is the mode's value.
+      page::AddEnumTexts(*list, kOutputModeNames);
     }
   }
 

@@ -14,9 +14,13 @@ namespace midside {
 inline constexpr std::uint32_t kEnabled = 0;
 inline constexpr std::uint32_t kOutputMode = 1;  // encoder only; never ramped
 
+// Output Mode's values as the page lists them, in value order.
+inline constexpr const WCHAR* kOutputModeNames = u"Both,Mid only (Left Channel),Side only (Right Channel)";
+
 inline constexpr ParamDesc kEncoderParams[] = {
     EnabledParam(),
-    FloatParam(u"Output Mode", 0, 2, 0, u"", 0, 2),  // unpublished: page and settings only
+    // unpublished: page and settings only
+    WithValueNames(FloatParam(u"Output Mode", 0, 2, 0, u"", 0, 2), kOutputModeNames),
 };
 inline constexpr ParamTable kEncoderTable{kEncoderParams, 1};
 

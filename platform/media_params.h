@@ -81,6 +81,21 @@ struct IParamReadings : IUnknown {
   ~IParamReadings() = default;
 };
 
+// The slots a plug-in keeps beyond the host's parameters, which its page and its saved
+// settings use and no host automates: described for the suite's own host, which sets them
+// by name. Records and texts as IMediaParamInfo gives them for a published parameter.
+inline constexpr IID IID_IUnpublishedParams = MakeGuid("{7C2E91D4-5B3A-4F08-9E61-D0A4B8C35F27}");
+struct IUnpublishedParams : IUnknown {
+  // E_INVALIDARG for a published slot, an unused one or one beyond the slots.
+  virtual HRESULT GetSlotInfo(DWORD index, MP_PARAMINFO* info) = 0;
+  // Label, unit, the value names where the page shows names, and an empty string; the
+  // caller frees the list with CoTaskMemFree.
+  virtual HRESULT GetSlotText(DWORD index, WCHAR** text) = 0;
+
+ protected:
+  ~IUnpublishedParams() = default;
+};
+
 struct IMediaParams : IUnknown {
   virtual HRESULT GetParam(DWORD index, MP_DATA* value) = 0;
   virtual HRESULT SetParam(DWORD index, MP_DATA value) = 0;

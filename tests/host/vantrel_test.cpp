@@ -200,7 +200,8 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputModes : public Vantrel, public ::testing::WithParamInterface<ModeCase> {};
 
-// Output Mode is unpublished: only its slot index reaches it.
+// Output Mode is unpublished (no host automates it): --set reaches it by slot index, by
+// label and by the names the page shows.
 TEST_P(OutputModes, EachSampleIsTheMatrixOfItsFrame) {
   const std::vector<float> input = Material(kFrames);
   ASSERT_NO_FATAL_FAILURE(WriteAudio("in.wav", input));
@@ -224,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Encoder, OutputModes,
                                            ModeCase{"MidOnly", {"1=1"}, Keep::kMidOnly},
                                            ModeCase{"SideOnly", {"1=2"}, Keep::kSideOnly},
                                            // --set applies in order: the last one wins
-                                           ModeCase{"LastSetWins", {"1=2", "1=1"}, Keep::kMidOnly}),
+                                           ModeCase{"LastSetWins", {"1=2", "1=1"}, Keep::kMidOnly},
+                                           ModeCase{"ByLabel", {"output mode=2"}, Keep::kSideOnly},
+                                           ModeCase{"ByName", {"Output Mode=mid only (left channel)"},
+                                                    Keep::kMidOnly}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Bypass material: ordinary audio plus every kind of float a copy could disturb.
@@ -693,6 +697,12 @@ TEST_F(Vantrel, RegisterListInfoUnregister) {
   EXPECT_NE(run.out.find("1 published, 2 slots"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Enabled"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("boolean"), std::string::npos) << run.out;
+  // Output Mode below the published ones, marked, with its range and the page's names.
+  const std::size_t unpublished = run.out.find("not automatable by a host");
+  ASSERT_NE(unpublished, std::string::npos) << run.out;
+  const std::string modeLine = ListLine(run.out.substr(unpublished), "Output Mode");
+  EXPECT_NE(modeLine.find("0 to 2"), std::string::npos) << run.out;
+  EXPECT_NE(modeLine.find("Both, Mid only (Left Channel), Side only (Right Channel)"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(encoderPath), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("not registered"), std::string::npos) << run.out;
 
@@ -898,8 +908,11 @@ INSTANTIATE_TEST_SUITE_P(
         // parameters
         FailureCase{"UnknownParameter", RenderWith({"--set", "Volume=1"}), 2,
                     {kEncoderName, "\"Volume\"", "unknown parameter"}},
-        FailureCase{"UnpublishedLabel", RenderWith({"--set", "Output Mode=1"}), 2,
-                    {kEncoderName, "Output Mode", "unknown parameter"}},
+        // Output Mode runs 0 to 2 and names its three values
+        FailureCase{"UnpublishedBeyondItsRange", RenderWith({"--set", "1=3"}), 2,
+                    {"--set 1", "outside its range 0 to 2"}},
+        FailureCase{"UnpublishedUnknownName", RenderWith({"--set", "Output Mode=Loud"}), 2,
+                    {"Output Mode", "\"Loud\"", "Both, Mid only (Left Channel), Side only (Right Channel)"}},
         FailureCase{"IndexOutOfRange", RenderWith({"--set", "7=1"}), 2, {kEncoderName, "7", "out of range"}},
         FailureCase{"IndexJustPastTheEnd", RenderWith({"--set", "2=1"}), 2, {kEncoderName, "2", "out of range"}},
         FailureCase{"NoSuchChainPosition", RenderWith({"--set", "3:Enabled=0"}), 2, {"3:Enabled", "no plug-in 3"}},
@@ -918,9 +931,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"noparam.json:3", "Volume"}},
         FailureCase{"AutomationNoSuchChainPosition", RenderWith({"--automation", "nochain.json"}), 2,
                     {"nochain.json:2", "no plug-in 2"}},
-        // Output Mode is unpublished, so the plug-in refuses an envelope on it
+        // Output Mode is unpublished: no host automates it, and the refusal says so
         FailureCase{"AutomationUnpublishedSlot", RenderWith({"--automation", "hidden.json"}), 2,
-                    {"hidden.json:2", kEncoderName, "E_INVALIDARG"}},
+                    {"hidden.json:2", kEncoderName, "Output Mode", "no host automates"}},
         FailureCase{"AutomationMissing", RenderWith({"--automation", "missing.json"}), 2, {"missing.json"}},
         // presets
         FailureCase{"PresetGarbageVersion", RenderWith({"--preset", "garbage.preset"}), 2,

@@ -216,6 +216,36 @@ TEST_F(MidSideLibraries, FilterInterfaces) {
   found[1]->Release();
 }
 
+// The encoder describes Output Mode to the suite's own host: its record as the table gives
+// it, and the names its page shows. Published slots, slots beyond the table and the
+// decoder's unused slot are not described.
+TEST_F(MidSideLibraries, DescribeTheSlotsOfTheirPages) {
+  const auto slots = Create(encoder, kEncoder).As<IUnpublishedParams>(IID_IUnpublishedParams);
+  ASSERT_TRUE(slots);
+  MP_PARAMINFO info{};
+  ASSERT_EQ(slots->GetSlotInfo(1, &info), S_OK);
+  EXPECT_EQ(std::u16string(info.label), u"Output Mode");
+  EXPECT_EQ(info.min, 0.0f);
+  EXPECT_EQ(info.max, 2.0f);
+  EXPECT_EQ(info.neutral, 0.0f);
+  WCHAR* text = nullptr;
+  ASSERT_EQ(slots->GetSlotText(1, &text), S_OK);
+  std::vector<std::u16string> parts;
+  for (const WCHAR* at = text; parts.size() < 2 || *at; at += parts.back().size() + 1) parts.emplace_back(at);
+  CoTaskMemFree(text);
+  EXPECT_EQ(parts, (std::vector<std::u16string>{u"Output Mode", u"", u"Both", u"Mid only (Left Channel)",
+                                                u"Side only (Right Channel)"}));
+  EXPECT_EQ(slots->GetSlotInfo(1, nullptr), E_POINTER);
+  EXPECT_EQ(slots->GetSlotText(1, nullptr), E_POINTER);
+  for (const DWORD index : {0u, 2u}) {
+    EXPECT_EQ(slots->GetSlotInfo(index, &info), E_INVALIDARG) << index;
+    EXPECT_EQ(slots->GetSlotText(index, &text), E_INVALIDARG) << index;
+  }
+  const auto unused = Create(decoder, kDecoder).As<IUnpublishedParams>(IID_IUnpublishedParams);
+  ASSERT_TRUE(unused);
+  EXPECT_EQ(unused->GetSlotInfo(1, &info), E_INVALIDARG);
+}
+
 TEST_F(MidSideLibraries, NegotiationRefusals) {
   struct Case {
     const char* what;
