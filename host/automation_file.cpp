@@ -443,6 +443,13 @@ bool ParseAutomation(std::string_view text, const std::string& nameForMessages,
 
 bool ReadAutomationFile(const std::string& path, std::vector<AutomationEnvelope>* envelopes,
                         std::string* error) {
+  auto tooLarge = [&] {
+    if (error != nullptr) {
+      *error = path + ": an automation file holds at most " + std::to_string(kMaxAutomationBytes >> 20) +
+               " MiB (about 150 000 segments); thin its envelopes or split the render";
+    }
+    return false;
+  };
   auto fail = [&](int number) {
     if (error != nullptr) *error = path + ": " + std::strerror(number);
     return false;
@@ -456,6 +463,7 @@ bool ReadAutomationFile(const std::string& path, std::vector<AutomationEnvelope>
   if (file.fd < 0) return fail(errno);
   struct stat status {};
   if (::fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode)) return fail(EISDIR);
+  if (S_ISREG(status.st_mode) && status.st_size > static_cast<off_t>(kMaxAutomationBytes)) return tooLarge();
   std::string text;
   try {
     char buffer[1 << 16];
@@ -465,6 +473,7 @@ bool ReadAutomationFile(const std::string& path, std::vector<AutomationEnvelope>
       if (got < 0) return fail(errno);
       if (got == 0) break;
       text.append(buffer, static_cast<std::size_t>(got));
+      if (text.size() > kMaxAutomationBytes) return tooLarge();  // a pipe or a growing file
     }
   } catch (const std::exception& fault) {
     if (error != nullptr) *error = path + ": " + fault.what();

@@ -12,6 +12,7 @@
 // accepted.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,12 @@ struct AutomationEnvelope {
   int line = 0;       // where the envelope's object starts, for messages
 };
 
+// The largest automation file read: parsing holds about fifteen times the text, so this
+// keeps a render's memory near 250 MB however large a file someone hands it.
+inline constexpr std::size_t kMaxAutomationBytes = std::size_t{16} << 20;
+
 // On failure `error` is one line, "<name>:<line>[:<column>]: <what and where>", and
-// `envelopes` is left as it was.
+// `envelopes` is left as it was. A file beyond kMaxAutomationBytes is refused unread.
 bool ReadAutomationFile(const std::string& path, std::vector<AutomationEnvelope>* envelopes,
                         std::string* error);
 bool ParseAutomation(std::string_view text, const std::string& nameForMessages,

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/audio_file.h"
+#include "host/automation_file.h"
 #include "platform/reg_file.h"
 #include "tests/support/vantrel_session.h"
 
@@ -836,6 +837,9 @@ class Failures : public Vantrel, public ::testing::WithParamInterface<FailureCas
     WriteText("hidden.json",
               "{\"envelopes\": [\n  {\"param\": 1, \"segments\": [\n"
               "    {\"start\": 0, \"end\": 1, \"from\": 0, \"to\": 1, \"curve\": \"jump\"}]}]}\n");
+    // One byte beyond what is read, sparse: refused by its size, unread.
+    WriteText("huge.json", "");
+    fs::resize_file(Path("huge.json"), kMaxAutomationBytes + 1);
     const std::string good = EncoderSettings(1.0f, 2.0f);
     std::string garbage = good;
     for (std::size_t i = 0; i < 24; i += 2) garbage[i] = "GARBAGE!GARBAGE!"[i / 2];
@@ -935,6 +939,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AutomationUnpublishedSlot", RenderWith({"--automation", "hidden.json"}), 2,
                     {"hidden.json:2", kEncoderName, "Output Mode", "no host automates"}},
         FailureCase{"AutomationMissing", RenderWith({"--automation", "missing.json"}), 2, {"missing.json"}},
+        FailureCase{"AutomationTooLarge", RenderWith({"--automation", "huge.json"}), 2,
+                    {"huge.json", "at most 16 MiB"}},
         // presets
         FailureCase{"PresetGarbageVersion", RenderWith({"--preset", "garbage.preset"}), 2,
                     {"garbage.preset", kEncoderName, "VFW_E_INVALID_FILE_FORMAT"}},
