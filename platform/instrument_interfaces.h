@@ -17,8 +17,8 @@ inline constexpr IID IID_INameList = MakeGuid("{BADA6CF9-77A5-4F48-B6FA-66154E4B
 inline constexpr IID IID_INameListAlias = MakeGuid("{857F3281-02A9-11D2-A8E0-0000A0090B97}");
 
 // One MIDI event, packed with 1-byte alignment. A host hands events over in a timed list
-// and fills the first 20 bytes (through `reserved`); the rest is the receiving layer's. On
-// this 64-bit platform the voice field is pointer-sized, so the record is 44 bytes.
+// and fills the first 20 bytes (through `reserved`); the rest is the receiving layer's. The
+// voice field is pointer-sized, so the record is 44 bytes on 64-bit builds and 40 on 32-bit.
 #pragma pack(push, 1)
 struct MidiEvent {
   std::int32_t hostTime;       // host musical-time units, as delivered
