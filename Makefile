@@ -52,7 +52,7 @@ windows:
 
 test-windows: all windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -L windows -j $(JOBS)
+	VT_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) ctest --test-dir $(BUILD) --output-on-failure -L windows -j $(JOBS)
 
 # The benchmarks also host other programs' LV2 plug-ins, so they install those first.
 bench:
