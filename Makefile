@@ -16,7 +16,8 @@ FUZZ_SECONDS ?= 300
 FUZZ_WORK ?= $(FUZZ_BUILD)/work
 
 # The Windows build: cross-built with MinGW-w64 into WIN_BUILD, its tests run under Wine
-# (headless, scratch prefixes) against this build's vantrel.
+# (headless, scratch prefixes) against this build's vantrel. WIN_ARCH=i686 (with a
+# WIN_BUILD of its own, e.g. build-win32) makes and tests the 32-bit build instead.
 WIN_BUILD ?= build-win
 WIN_ARCH ?= x86_64
 
@@ -44,14 +45,14 @@ test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE windows
 
 windows:
-	@scripts/install-deps windows
+	@scripts/install-deps $(if $(filter i686,$(WIN_ARCH)),windows-i686,windows)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVT_WINDOWS_ARCH=$(WIN_ARCH) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 test-windows: all windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -L windows -j $(JOBS)
+	VT_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) ctest --test-dir $(BUILD) --output-on-failure -L windows -j $(JOBS)
 
 # The benchmarks also host other programs' LV2 plug-ins, so they install those first.
 bench:

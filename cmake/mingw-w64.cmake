@@ -11,6 +11,12 @@ set(vt_triplet ${VT_WINDOWS_ARCH}-w64-mingw32)
 set(CMAKE_C_COMPILER ${vt_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${vt_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${vt_triplet}-windres)
+# 32-bit x86 computes in SSE2 as x86_64 does: x87's wider intermediates would round
+# differently from every other build (and from vantrel's renders).
+if(VT_WINDOWS_ARCH STREQUAL "i686")
+  set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+  set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${vt_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

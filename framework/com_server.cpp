@@ -15,13 +15,13 @@ class ClassFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit ClassFactory(ObjectCreator create) : create_(create) {}
 
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     return create_(iid, object);
   }
-  HRESULT LockServer(BOOL lock) override {
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
     if (lock) {
       module_objects::serverLocks.fetch_add(1);
     } else {

@@ -49,16 +49,16 @@ class EffectFilter : public BaseFilter,
  public:
   // IUnknown: any thread. The filter's own interfaces first, then the engine's (counted
   // on the engine), then the base filter's.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
 
   // IMediaFilter: control thread, filter lock. Pausing from stopped restarts the position
   // and calls OnStart; stopping calls OnStop; with the input unconnected, pausing and
   // running end the stream downstream at once.
-  HRESULT Stop() override;
-  HRESULT Pause() override;
-  HRESULT Run(REFERENCE_TIME start) override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE Pause() override;
+  HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
   int PinCount() override { return 2; }
   BasePin* PinAt(int index) override;
   // The outputs the input negotiates and flushes with: the one "Output" here; a MIDI-driven
@@ -67,27 +67,27 @@ class EffectFilter : public BaseFilter,
   virtual EffectOutputPin* OutputPinAt(int index) { return index == 0 ? &outputPin_ : nullptr; }
 
   // IDispatch: not offered.
-  HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-  HRESULT GetTypeInfo(std::uint32_t index, DWORD locale, void** info) override;
-  HRESULT GetIDsOfNames(REFIID iid, char16_t** names, std::uint32_t count, DWORD locale,
-                        std::int32_t* ids) override;
-  HRESULT Invoke(std::int32_t id, REFIID iid, DWORD locale, std::uint16_t flags, void* params,
-                 void* result, void* exception, std::uint32_t* argumentError) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(std::uint32_t* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(std::uint32_t index, DWORD locale, void** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, char16_t** names, std::uint32_t count, DWORD locale,
+                                          std::int32_t* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(std::int32_t id, REFIID iid, DWORD locale, std::uint16_t flags, void* params,
+                                   void* result, void* exception, std::uint32_t* argumentError) override;
 
   // ISpecifyPropertyPages: the one page of the effect, in a task-allocated array.
-  HRESULT GetPages(CAUUID* pages) override;
+  HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override;
 
   // IAMovieSetup: the filter's entry in the filter mapper's list.
-  HRESULT Register() override;
-  HRESULT Unregister() override;
+  HRESULT STDMETHODCALLTYPE Register() override;
+  HRESULT STDMETHODCALLTYPE Unregister() override;
 
   // IPersistStream: control thread; Load and Save hold the filter lock around the effect's
   // part. GetClassID is IPersist's (both the stream's and the filter's).
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(std::uint64_t* size) override;
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
+  HRESULT STDMETHODCALLTYPE IsDirty() override;
+  HRESULT STDMETHODCALLTYPE Load(IStream* stream) override;
+  HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT STDMETHODCALLTYPE GetSizeMax(std::uint64_t* size) override;
 
   // The effect's operations, in slot order.
   // Once, at the end of construction; its status is the construction's.

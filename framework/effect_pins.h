@@ -20,14 +20,14 @@ class EffectInputPin final : public BaseInputPin {
   HRESULT CompleteConnect(IPin* receivePin) override;
 
   // streaming thread: the processing pass (the effect's own).
-  HRESULT Receive(IMediaSample* sample) override;
-  HRESULT EndOfStream() override;
+  HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
+  HRESULT STDMETHODCALLTYPE EndOfStream() override;
   // control thread: every connected output's downstream input first, with no lock held
   // while it is called.
-  HRESULT BeginFlush() override;
-  HRESULT EndFlush() override;
-  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
-  HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override;
+  HRESULT STDMETHODCALLTYPE BeginFlush() override;
+  HRESULT STDMETHODCALLTYPE EndFlush() override;
+  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  HRESULT STDMETHODCALLTYPE GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override;
 
  private:
   // The inputs connected to the effect's outputs, each referenced (read under the filter
@@ -43,12 +43,12 @@ class EffectOutputPin final : public BaseOutputPin {
   explicit EffectOutputPin(EffectFilter& filter, std::u16string name = u"Output");
 
   // Seeking and position requests go to the pin upstream of the input.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
 
   HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
   HRESULT SetMediaType(const AM_MEDIA_TYPE& type) override;
   // The types of the pin upstream of the input, unchanged.
-  HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
+  HRESULT STDMETHODCALLTYPE EnumMediaTypes(IEnumMediaTypes** types) override;
   // Position 0: the input's wave format, as the effect adjusts it.
   HRESULT GetMediaType(int position, MediaType* type) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* granted) override;

@@ -33,40 +33,40 @@ class ParamAutomation : public IMediaParams,
   static ParamAutomation* Create(IUnknown* filter, const ParamTable& table);
 
   // IUnknown: any thread.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
 
   // IMediaParams: any thread; values lock-free, envelopes under their slot's lock.
-  HRESULT GetParam(DWORD index, MP_DATA* value) override;
-  HRESULT SetParam(DWORD index, MP_DATA value) override;
-  HRESULT AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override;
-  HRESULT FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) override;
-  HRESULT SetTimeFormat(GUID format, MP_TIMEDATA data) override;
+  HRESULT STDMETHODCALLTYPE GetParam(DWORD index, MP_DATA* value) override;
+  HRESULT STDMETHODCALLTYPE SetParam(DWORD index, MP_DATA value) override;
+  HRESULT STDMETHODCALLTYPE AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override;
+  HRESULT STDMETHODCALLTYPE FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) override;
+  HRESULT STDMETHODCALLTYPE SetTimeFormat(GUID format, MP_TIMEDATA data) override;
 
   // IMediaParamInfo: any thread, lock-free.
-  HRESULT GetParamCount(DWORD* count) override;
-  HRESULT GetParamInfo(DWORD index, MP_PARAMINFO* info) override;
-  HRESULT GetParamText(DWORD index, WCHAR** text) override;
-  HRESULT GetNumTimeFormats(DWORD* count) override;
-  HRESULT GetSupportedTimeFormat(DWORD index, GUID* format) override;
-  HRESULT GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) override;
+  HRESULT STDMETHODCALLTYPE GetParamCount(DWORD* count) override;
+  HRESULT STDMETHODCALLTYPE GetParamInfo(DWORD index, MP_PARAMINFO* info) override;
+  HRESULT STDMETHODCALLTYPE GetParamText(DWORD index, WCHAR** text) override;
+  HRESULT STDMETHODCALLTYPE GetNumTimeFormats(DWORD* count) override;
+  HRESULT STDMETHODCALLTYPE GetSupportedTimeFormat(DWORD index, GUID* format) override;
+  HRESULT STDMETHODCALLTYPE GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) override;
 
   // IParamReadings: any thread, lock-free.
-  HRESULT GetReading(DWORD index, char* buffer, DWORD size) override;
+  HRESULT STDMETHODCALLTYPE GetReading(DWORD index, char* buffer, DWORD size) override;
 
   // IUnpublishedParams: any thread, lock-free.
-  HRESULT GetSlotInfo(DWORD index, MP_PARAMINFO* info) override;
-  HRESULT GetSlotText(DWORD index, WCHAR** text) override;
+  HRESULT STDMETHODCALLTYPE GetSlotInfo(DWORD index, MP_PARAMINFO* info) override;
+  HRESULT STDMETHODCALLTYPE GetSlotText(DWORD index, WCHAR** text) override;
 
   // IParamEditNotify: page thread, no filter lock. The page's edits: dragging holds the
   // named slots against their envelopes; each is passed on to the host's sink, if any.
   // Indices beyond the slots are skipped by BeginEdit and EndEdit.
-  HRESULT BeginEdit(const DWORD* indices, DWORD count) override;
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
-  HRESULT EndEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) override;
   // IParamEditNotifyHost: any thread. The host's sink (counted), or none.
-  HRESULT SetEditNotify(IParamEditNotify* sink) override;
+  HRESULT STDMETHODCALLTYPE SetEditNotify(IParamEditNotify* sink) override;
 
   // streaming thread, filter lock held: the frames in [first, end) at which parameters
   // change (the grid and every segment boundary of the published slots), sorted, into

@@ -19,7 +19,7 @@
 class ParamResults : public ParamAutomation {
  public:
   // any thread, lock-free: the slots as ParamAutomation answers them, then the results.
-  HRESULT GetParam(DWORD index, MP_DATA* value) final;
+  HRESULT STDMETHODCALLTYPE GetParam(DWORD index, MP_DATA* value) final;
 
  protected:
   // `resultCount` indices follow the slots. `nullRefused`: a missing destination is refused

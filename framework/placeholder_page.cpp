@@ -7,17 +7,17 @@
 namespace {
 class PlaceholderPage final : public ComObject<IPropertyPage, IID_IPropertyPage> {
  public:
-  HRESULT SetPageSite(IPropertyPageSite*) override { return E_NOTIMPL; }
-  HRESULT Activate(void*, const void*, BOOL) override { return E_NOTIMPL; }
-  HRESULT Deactivate() override { return E_NOTIMPL; }
-  HRESULT GetPageInfo(PROPPAGEINFO*) override { return E_NOTIMPL; }
-  HRESULT SetObjects(ULONG, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT Show(std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Move(const void*) override { return E_NOTIMPL; }
-  HRESULT IsPageDirty() override { return E_NOTIMPL; }
-  HRESULT Apply() override { return E_NOTIMPL; }
-  HRESULT Help(const char16_t*) override { return E_NOTIMPL; }
-  HRESULT TranslateAccelerator(void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Activate(void*, const void*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Deactivate() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetObjects(ULONG, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Show(std::uint32_t) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Move(const void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsPageDirty() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Apply() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Help(const char16_t*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(void*) override { return E_NOTIMPL; }
 
  private:
   ~PlaceholderPage() override = default;

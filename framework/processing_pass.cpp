@@ -6,11 +6,19 @@
 #include "framework/effect_filter.h"
 
 namespace {
-// start × rate ÷ 10^7 in 64-bit integers, product first, truncated toward zero. The product
-// is formed in 128 bits so that an absurd time stamp cannot overflow it.
+// start × rate ÷ 10^7 truncated toward zero, as if the product were exact; an absurd time
+// stamp saturates. 32-bit x86 has no 128-bit integers, so the start is
+// split into whole and part units of 10^7: both parts carry the start's sign, so the
+// truncated quotient is the whole part's product plus the part's quotient.
 std::int64_t FrameOfTimeStamp(REFERENCE_TIME start, std::uint32_t rate) {
-  const __int128 frame = static_cast<__int128>(start) * rate / 10'000'000;
-  return static_cast<std::int64_t>(std::clamp<__int128>(frame, INT64_MIN, INT64_MAX));
+  constexpr std::int64_t kUnits = 10'000'000;
+  const std::int64_t part = start % kUnits * rate / kUnits;  // |start % kUnits × rate| < 2^56
+  std::int64_t frame = 0;
+  if (__builtin_mul_overflow(start / kUnits, static_cast<std::int64_t>(rate), &frame) ||
+      __builtin_add_overflow(frame, part, &frame)) {
+    return start < 0 ? INT64_MIN : INT64_MAX;
+  }
+  return frame;
 }
 }  // namespace
 

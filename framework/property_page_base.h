@@ -107,17 +107,17 @@ class PropertyPageBase : public ComObject<IPropertyPage, IID_IPropertyPage>,
   explicit PropertyPageBase(const PageLayout& layout);
 
   // IPropertyPage, from the host's page frame.
-  HRESULT SetPageSite(IPropertyPageSite* site) override;
-  HRESULT Activate(void* parentWindow, const void* rect, BOOL modal) override;
-  HRESULT Deactivate() override;
-  HRESULT GetPageInfo(PROPPAGEINFO* info) override;
-  HRESULT SetObjects(ULONG count, IUnknown** objects) override;
-  HRESULT Show(std::uint32_t command) override;
-  HRESULT Move(const void* rect) override;
-  HRESULT IsPageDirty() override;
-  HRESULT Apply() override;
-  HRESULT Help(const char16_t* helpDirectory) override;
-  HRESULT TranslateAccelerator(void* message) override;
+  HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) override;
+  HRESULT STDMETHODCALLTYPE Activate(void* parentWindow, const void* rect, BOOL modal) override;
+  HRESULT STDMETHODCALLTYPE Deactivate() override;
+  HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO* info) override;
+  HRESULT STDMETHODCALLTYPE SetObjects(ULONG count, IUnknown** objects) override;
+  HRESULT STDMETHODCALLTYPE Show(std::uint32_t command) override;
+  HRESULT STDMETHODCALLTYPE Move(const void* rect) override;
+  HRESULT STDMETHODCALLTYPE IsPageDirty() override;
+  HRESULT STDMETHODCALLTYPE Apply() override;
+  HRESULT STDMETHODCALLTYPE Help(const char16_t* helpDirectory) override;
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(void* message) override;
 
   // The dialog while the page is active (tests drive it directly).
   forms::Dialog* PageDialog() const { return dialog_.get(); }

@@ -18,15 +18,15 @@ class Gapper final : public InstrumentBase, public IGapperPatternData {
 
   // IUnknown, one count for the filter and every interface: any thread. The records'
   // interface, then the instrument's.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return InstrumentBase::AddRef(); }
-  ULONG Release() override { return InstrumentBase::Release(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return InstrumentBase::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return InstrumentBase::Release(); }
 
   // IGapperPatternData: any thread, lock-free; the records of Blocks(), which the filter
   // keeps alive while the page holds the interface.
-  HRESULT GetNoteMap(gapper::NoteMap** notes) override;
-  HRESULT GetPatternBank(gapper::PatternBank** patterns) override;
-  HRESULT GetStepReadout(gapper::StepReadout** readout) override;
+  HRESULT STDMETHODCALLTYPE GetNoteMap(gapper::NoteMap** notes) override;
+  HRESULT STDMETHODCALLTYPE GetPatternBank(gapper::PatternBank** patterns) override;
+  HRESULT STDMETHODCALLTYPE GetStepReadout(gapper::StepReadout** readout) override;
 
   // Once, at the end of construction: the accumulator's first memory.
   HRESULT InitState() override;

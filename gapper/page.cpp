@@ -89,7 +89,7 @@ class GapperPage final : public page::PropertyPageBase {
   GapperPage() : PropertyPageBase(kLayout) {}
 
   // page thread: the records come from the plug-in object that answers IMediaParams.
-  HRESULT SetObjects(ULONG count, IUnknown** objects) override {
+  HRESULT STDMETHODCALLTYPE SetObjects(ULONG count, IUnknown** objects) override {
     const HRESULT hr = PropertyPageBase::SetObjects(count, objects);
     records_ = Params() ? FetchRecords(*Params()) : Records{};
     if (forms::Dialog* dialog = PageDialog()) ShowKeyEntry(*dialog);

@@ -14,9 +14,9 @@ inline constexpr IID IID_IGapperPatternData = MakeGuid("{798A120A-A23F-48A0-BCCB
 struct IGapperPatternData : IUnknown {
   // any thread, lock-free. Each pointer stays valid while the caller holds this interface;
   // E_POINTER when the destination is missing.
-  virtual HRESULT GetNoteMap(gapper::NoteMap** notes) = 0;
-  virtual HRESULT GetPatternBank(gapper::PatternBank** patterns) = 0;
-  virtual HRESULT GetStepReadout(gapper::StepReadout** readout) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNoteMap(gapper::NoteMap** notes) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPatternBank(gapper::PatternBank** patterns) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetStepReadout(gapper::StepReadout** readout) = 0;
 
  protected:
   ~IGapperPatternData() = default;

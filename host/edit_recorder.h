@@ -26,9 +26,9 @@ class EditRecorder final : public ComObject<IParamEditNotify, IID_IParamEditNoti
   // Time zero: the window opened.
   void Start() { start_ = std::chrono::steady_clock::now(); }
 
-  HRESULT BeginEdit(const DWORD* indices, DWORD count) override;
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
-  HRESULT EndEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) override;
 
   const std::vector<Edit>& Edits() const { return edits_; }
   int OpenEdits() const { return openEdits_; }

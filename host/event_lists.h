@@ -16,13 +16,13 @@ class HostEventList final : public ComObject<Interface, IID_IUnknown> {
   static HostEventList* Create(std::vector<Item> items) { return new (std::nothrow) HostEventList(std::move(items)); }
 
   // any thread: the list never changes.
-  HRESULT GetCount(std::int32_t* count) override {
+  HRESULT STDMETHODCALLTYPE GetCount(std::int32_t* count) override {
     if (!count) return E_POINTER;
     *count = static_cast<std::int32_t>(items_.size());
     return S_OK;
   }
   // Only the bytes a host fills: the rest of the receiver's record is left as it is.
-  HRESULT GetItem(std::int32_t index, Item* item) override {
+  HRESULT STDMETHODCALLTYPE GetItem(std::int32_t index, Item* item) override {
     if (!item) return E_POINTER;
     if (index < 0 || index >= static_cast<std::int32_t>(items_.size())) return E_INVALIDARG;
     std::memcpy(item, &items_[static_cast<std::size_t>(index)], kFilledBytes);

@@ -65,8 +65,8 @@ class SinkFilter final : public SinglePinFilter {
    public:
     explicit Pin(SinkFilter& filter) : BaseInputPin(filter, u"Input"), sink_(filter) {}
     HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
-    HRESULT Receive(IMediaSample* sample) override;
-    HRESULT EndOfStream() override;
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
 
    private:
     SinkFilter& sink_;

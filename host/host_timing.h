@@ -21,23 +21,23 @@ class HostTiming final : public IHostTempoMap, public IHostTimeConverter {
   static HostTiming* Create(std::shared_ptr<const TempoMap> map, std::int32_t sampleRate);
 
   // IUnknown: any thread. IUnknown, IHostTempoMap and IHostTimeConverter, one count.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Increment(); }
+  ULONG STDMETHODCALLTYPE Release() override;
 
   // IHostTempoMap: any thread. Conversions round to the nearest millisecond or tick and
   // saturate at the int32 range. TempoAt writes the tempo (hundredths of a beat per
   // minute) and 0 into the unused value, and answers 0, which ReleaseTempoQuery takes back.
-  std::int32_t TicksToMilliseconds(std::int32_t ticks) override;
-  std::int32_t MillisecondsToTicks(std::int32_t milliseconds) override;
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  std::int32_t TempoAt(std::int32_t tick, std::int32_t* unused, std::int32_t* tempo) override;
-  HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT ReleaseTempoQuery(std::int32_t) override { return S_OK; }
+  std::int32_t STDMETHODCALLTYPE TicksToMilliseconds(std::int32_t ticks) override;
+  std::int32_t STDMETHODCALLTYPE MillisecondsToTicks(std::int32_t milliseconds) override;
+  HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+  std::int32_t STDMETHODCALLTYPE TempoAt(std::int32_t tick, std::int32_t* unused, std::int32_t* tempo) override;
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReleaseTempoQuery(std::int32_t) override { return S_OK; }
 
   // IHostTimeConverter: any thread. Frames and ticks either way, rounded to the nearest;
   // E_POINTER for no record, E_INVALIDARG for any other format (the record unchanged).
-  HRESULT ConvertTime(HostTime* time, std::int32_t targetFormat) override;
+  HRESULT STDMETHODCALLTYPE ConvertTime(HostTime* time, std::int32_t targetFormat) override;
 
  private:
   HostTiming(std::shared_ptr<const TempoMap> map, std::int32_t sampleRate);

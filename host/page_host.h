@@ -14,10 +14,10 @@
 // The frame's side: remembers that the page reported unapplied changes.
 class HostPageSite final : public ComObject<IPropertyPageSite, IID_IPropertyPageSite> {
  public:
-  HRESULT OnStatusChange(DWORD flags) override;
-  HRESULT GetLocaleID(DWORD* locale) override;
-  HRESULT GetPageContainer(IUnknown** container) override;
-  HRESULT TranslateAccelerator(void* message) override;
+  HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE GetLocaleID(DWORD* locale) override;
+  HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown** container) override;
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(void* message) override;
 
   bool Modified() const { return modified_; }
 

@@ -27,8 +27,8 @@ class PluginModule {
   HRESULT CreateInstance(REFCLSID clsid, REFIID iid, void** object) const;
 
  private:
-  using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
-  using PlainFunction = HRESULT (*)();
+  using GetClassObjectFunction = HRESULT(STDMETHODCALLTYPE*)(REFCLSID, REFIID, void**);
+  using PlainFunction = HRESULT(STDMETHODCALLTYPE*)();
 
   std::string path_;
   void* handle_ = nullptr;

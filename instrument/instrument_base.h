@@ -41,9 +41,9 @@ class InstrumentBase : public EffectFilter,
 
   // IUnknown, one count for the filter and every interface: any thread. The instrument
   // interfaces, then the filter's (EffectFilter).
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return EffectFilter::AddRef(); }
-  ULONG Release() override { return EffectFilter::Release(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return EffectFilter::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return EffectFilter::Release(); }
 
   // Pins: 0 the input, then the outputs in list order.
   int PinCount() override;
@@ -53,31 +53,31 @@ class InstrumentBase : public EffectFilter,
 
   // IInstrumentInput: any thread, filter lock for the whole call (the name methods
   // forwarded to the names object, whose own lock comes second).
-  HRESULT Connect(IUnknown* host) override;
-  HRESULT Disconnect() override;
-  HRESULT ResetTransport(std::int32_t hostTime) override;
-  HRESULT Loop(std::int32_t first, std::int32_t second) override;
-  HRESULT Flush(std::int32_t unused) override;
-  HRESULT AddTimedEvents(std::int32_t unused1, std::int32_t unused2, std::int32_t sourceTag,
-                         ITimedEventList* events) override;
-  HRESULT AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) override;
-  HRESULT GetBanks(std::int32_t** banks, std::int32_t* count) override;
-  HRESULT ProbePatch(std::int32_t bank, std::int32_t patch) override;
-  HRESULT ValidatePatch(std::int32_t bank, std::int32_t patch) override;
-  HRESULT GetPatchNames(std::int32_t bank, INameList** names) override;
-  HRESULT GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) override;
-  HRESULT GetControllerNames(INameList** names) override;
-  HRESULT GetRpnNames(INameList** names) override;
-  HRESULT GetNrpnNames(INameList** names) override;
-  HRESULT GetNames(std::int32_t unused, IInstrumentNames** names) override;
+  HRESULT STDMETHODCALLTYPE Connect(IUnknown* host) override;
+  HRESULT STDMETHODCALLTYPE Disconnect() override;
+  HRESULT STDMETHODCALLTYPE ResetTransport(std::int32_t hostTime) override;
+  HRESULT STDMETHODCALLTYPE Loop(std::int32_t first, std::int32_t second) override;
+  HRESULT STDMETHODCALLTYPE Flush(std::int32_t unused) override;
+  HRESULT STDMETHODCALLTYPE AddTimedEvents(std::int32_t unused1, std::int32_t unused2, std::int32_t sourceTag,
+                                           ITimedEventList* events) override;
+  HRESULT STDMETHODCALLTYPE AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) override;
+  HRESULT STDMETHODCALLTYPE GetBanks(std::int32_t** banks, std::int32_t* count) override;
+  HRESULT STDMETHODCALLTYPE ProbePatch(std::int32_t bank, std::int32_t patch) override;
+  HRESULT STDMETHODCALLTYPE ValidatePatch(std::int32_t bank, std::int32_t patch) override;
+  HRESULT STDMETHODCALLTYPE GetPatchNames(std::int32_t bank, INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetControllerNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetRpnNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNrpnNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNames(std::int32_t unused, IInstrumentNames** names) override;
 
   // IInstrumentFilter: any thread, filter lock.
-  HRESULT ApplyFilterCommand(const FilterCommand* command) override;
+  HRESULT STDMETHODCALLTYPE ApplyFilterCommand(const FilterCommand* command) override;
 
   // IInstrumentHostLink: any thread, filter lock. The slot Connect fills with the host's
   // context object; nothing here calls what it holds.
-  HRESULT Set(IUnknown* object) override;
-  HRESULT Get(IUnknown** object) override;
+  HRESULT STDMETHODCALLTYPE Set(IUnknown* object) override;
+  HRESULT STDMETHODCALLTYPE Get(IUnknown** object) override;
 
   // The output list, in slot order: control thread, filter lock. Identifiers come from
   // one counter for the whole process and are never reused.

@@ -35,21 +35,21 @@ class InstrumentNames final : public ComObject<IInstrumentNames, IID_IInstrument
   // hold the plug-in's filter lock, so the order is always filter lock first.
 
   // E_POINTER unless `size` holds the name and its terminator.
-  HRESULT GetName(char* buffer, std::uint32_t size) override;
+  HRESULT STDMETHODCALLTYPE GetName(char* buffer, std::uint32_t size) override;
   // One bank, 0, in an array the caller frees with CoTaskMemFree.
-  HRESULT GetBanks(std::int32_t** banks, std::int32_t* count) override;
+  HRESULT STDMETHODCALLTYPE GetBanks(std::int32_t** banks, std::int32_t* count) override;
   // Bank -1..16383 and patch -1..127 (-1: none given), else E_INVALIDARG. Probing answers
   // S_FALSE (nothing to load), validating S_OK.
-  HRESULT ProbePatch(std::int32_t bank, std::int32_t patch) override;
-  HRESULT ValidatePatch(std::int32_t bank, std::int32_t patch) override;
+  HRESULT STDMETHODCALLTYPE ProbePatch(std::int32_t bank, std::int32_t patch) override;
+  HRESULT STDMETHODCALLTYPE ValidatePatch(std::int32_t bank, std::int32_t patch) override;
   // Bank -1..16383, else E_INVALIDARG; the list comes with a reference added.
-  HRESULT GetPatchNames(std::int32_t bank, INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetPatchNames(std::int32_t bank, INameList** names) override;
   // As GetPatchNames, one list per bank and patch (the patch unchecked, its low 16 bits
   // used), answered with S_FALSE: hosts read that as "no note names".
-  HRESULT GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) override;
-  HRESULT GetControllerNames(INameList** names) override;
-  HRESULT GetRpnNames(INameList** names) override;
-  HRESULT GetNrpnNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetControllerNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetRpnNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNrpnNames(INameList** names) override;
 
  private:
   explicit InstrumentNames(std::string instrumentName) : instrumentName_(std::move(instrumentName)) {}

@@ -18,21 +18,21 @@ class NameList final : public ComObject<INameList, IID_INameList> {
                           std::map<std::int32_t, std::string> names = {});
 
   // any thread. IUnknown, IID_INameList and IID_INameListAlias, one count.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
 
   // any thread, lock-free. Texts are copied into at most `length` bytes, cut short and
   // always terminated at byte length - 1, the bytes after the text zeroed.
-  HRESULT GetTitle(char* buffer, std::int32_t length) override;
-  HRESULT GetCapacity(std::int32_t* capacity) override;
+  HRESULT STDMETHODCALLTYPE GetTitle(char* buffer, std::int32_t length) override;
+  HRESULT STDMETHODCALLTYPE GetCapacity(std::int32_t* capacity) override;
   // An index in range without a name yields an empty text.
-  HRESULT GetNameAt(std::int32_t index, char* buffer, std::int32_t length) override;
-  HRESULT GetNamedCount(std::int32_t* count) override;
+  HRESULT STDMETHODCALLTYPE GetNameAt(std::int32_t index, char* buffer, std::int32_t length) override;
+  HRESULT STDMETHODCALLTYPE GetNamedCount(std::int32_t* count) override;
   // Walks the named indexes in ascending order; a null position is the end (S_FALSE).
-  HRESULT GetFirstPosition(NamePosition* position) override;
-  HRESULT GetNextName(NamePosition* position, std::int32_t* index, char* buffer,
-                      std::int32_t length) override;
+  HRESULT STDMETHODCALLTYPE GetFirstPosition(NamePosition* position) override;
+  HRESULT STDMETHODCALLTYPE GetNextName(NamePosition* position, std::int32_t* index, char* buffer,
+                                        std::int32_t length) override;
   // S_FALSE, the buffer untouched, when `index` has no name.
-  HRESULT FindName(std::int32_t index, char* buffer, std::int32_t length) override;
+  HRESULT STDMETHODCALLTYPE FindName(std::int32_t index, char* buffer, std::int32_t length) override;
 
  private:
   NameList(std::string title, std::int32_t capacity, std::map<std::int32_t, std::string> names);

@@ -25,13 +25,13 @@ class FixedEventList final : public ComObject<ITimedEventList, IID_IUnknown> {
   }
 
   // audio thread, inside AddTimedEvents.
-  HRESULT GetCount(std::int32_t* count) override {
+  HRESULT STDMETHODCALLTYPE GetCount(std::int32_t* count) override {
     if (!count) return E_POINTER;
     *count = count_;
     return S_OK;
   }
   // Only the bytes a host fills.
-  HRESULT GetItem(std::int32_t index, MidiEvent* item) override {
+  HRESULT STDMETHODCALLTYPE GetItem(std::int32_t index, MidiEvent* item) override {
     if (!item) return E_POINTER;
     if (index < 0 || index >= count_) return E_INVALIDARG;
     std::memcpy(item, &items_[static_cast<std::size_t>(index)], kHostEventBytes);

@@ -29,8 +29,8 @@ class PortSink final : public SinglePinFilter {
     explicit Pin(PortSink& filter) : BaseInputPin(filter, u"Input"), sink_(filter) {}
     HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
     // audio thread: copies, never allocates.
-    HRESULT Receive(IMediaSample* sample) override;
-    HRESULT EndOfStream() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
+    HRESULT STDMETHODCALLTYPE EndOfStream() override { return S_OK; }
 
    private:
     PortSink& sink_;

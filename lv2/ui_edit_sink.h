@@ -20,9 +20,9 @@ class UiEditSink final : public ComObject<IParamEditNotify, IID_IParamEditNotify
              const LV2UI_Touch* touch)
       : layout_(layout), write_(write), controller_(controller), touch_(touch) {}
 
-  HRESULT BeginEdit(const DWORD* indices, DWORD count) override;
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
-  HRESULT EndEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) override;
 
   // The UI is going: nothing reaches the host after this, even through a copy of the sink
   // the plug-in still holds.

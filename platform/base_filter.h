@@ -12,19 +12,19 @@ class BasePin;
 class BaseFilter : public IBaseFilter {
  public:
   // IPersist, IMediaFilter, IBaseFilter: control thread; state changes take the filter lock.
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT Stop() override;
-  HRESULT Pause() override;
-  HRESULT Run(REFERENCE_TIME start) override;
-  HRESULT GetState(DWORD millisecondsTimeout, FILTER_STATE* state) override;
-  HRESULT SetSyncSource(IUnknown* clock) override;
-  HRESULT GetSyncSource(IUnknown** clock) override;
-  HRESULT EnumPins(IEnumPins** pins) override;
-  HRESULT FindPin(const char16_t* id, IPin** pin) override;
-  HRESULT QueryFilterInfo(FILTER_INFO* info) override;
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE Pause() override;
+  HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
+  HRESULT STDMETHODCALLTYPE GetState(DWORD millisecondsTimeout, FILTER_STATE* state) override;
+  HRESULT STDMETHODCALLTYPE SetSyncSource(IUnknown* clock) override;
+  HRESULT STDMETHODCALLTYPE GetSyncSource(IUnknown** clock) override;
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override;
+  HRESULT STDMETHODCALLTYPE FindPin(const char16_t* id, IPin** pin) override;
+  HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) override;
   // The graph holds the filter, so the filter does not count the graph.
-  HRESULT JoinFilterGraph(IFilterGraph* graph, const char16_t* name) override;
-  HRESULT QueryVendorInfo(LPWSTR* vendorInfo) override;
+  HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, const char16_t* name) override;
+  HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR* vendorInfo) override;
 
   virtual int PinCount() = 0;
   virtual BasePin* PinAt(int index) = 0;

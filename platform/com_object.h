@@ -10,7 +10,7 @@
 template <class Interface, const IID& kIid>
 class ComObject : public Interface {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     if (iid != IID_IUnknown && iid != kIid) {
       *object = nullptr;
@@ -20,8 +20,8 @@ class ComObject : public Interface {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
+  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Increment(); }
+  ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = refs_.Decrement();
     if (left == 0) delete this;
     return left;

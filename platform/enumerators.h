@@ -22,7 +22,7 @@ class SnapshotEnumerator final : public ComObject<Interface, kIid> {
     }
   }
 
-  HRESULT Next(ULONG count, Out* out, ULONG* fetched) override {
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, Out* out, ULONG* fetched) override {
     if (!out || (count > 1 && !fetched)) return E_POINTER;
     ULONG handed = 0;
     while (handed < count && next_ < items_.size()) {
@@ -33,16 +33,16 @@ class SnapshotEnumerator final : public ComObject<Interface, kIid> {
     if (fetched) *fetched = handed;
     return handed == count ? S_OK : S_FALSE;
   }
-  HRESULT Skip(ULONG count) override {
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
     const std::size_t left = items_.size() - next_;
     next_ += std::min<std::size_t>(count, left);
     return count <= left ? S_OK : S_FALSE;
   }
-  HRESULT Reset() override {
+  HRESULT STDMETHODCALLTYPE Reset() override {
     next_ = 0;
     return S_OK;
   }
-  HRESULT Clone(Interface** copy) override {
+  HRESULT STDMETHODCALLTYPE Clone(Interface** copy) override {
     if (!copy) return E_POINTER;
     *copy = Create(items_, next_);
     return *copy ? S_OK : E_OUTOFMEMORY;

@@ -26,22 +26,22 @@ class FilterGraph final : public IFilterGraph, public IMediaEventSink {
   // One reference for the caller; nullptr when memory runs out.
   static FilterGraph* Create();
 
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
 
   // IFilterGraph: control thread.
-  HRESULT AddFilter(IBaseFilter* filter, const char16_t* name) override;
-  HRESULT RemoveFilter(IBaseFilter* filter) override;
-  HRESULT EnumFilters(IUnknown** filters) override;
-  HRESULT FindFilterByName(const char16_t* name, IBaseFilter** filter) override;
-  HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* type) override;
-  HRESULT Reconnect(IPin* pin) override;
-  HRESULT Disconnect(IPin* pin) override;
-  HRESULT SetDefaultSyncSource() override;
+  HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* filter, const char16_t* name) override;
+  HRESULT STDMETHODCALLTYPE RemoveFilter(IBaseFilter* filter) override;
+  HRESULT STDMETHODCALLTYPE EnumFilters(IUnknown** filters) override;
+  HRESULT STDMETHODCALLTYPE FindFilterByName(const char16_t* name, IBaseFilter** filter) override;
+  HRESULT STDMETHODCALLTYPE ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* type) override;
+  HRESULT STDMETHODCALLTYPE Reconnect(IPin* pin) override;
+  HRESULT STDMETHODCALLTYPE Disconnect(IPin* pin) override;
+  HRESULT STDMETHODCALLTYPE SetDefaultSyncSource() override;
 
   // IMediaEventSink: any thread.
-  HRESULT Notify(std::int32_t eventCode, std::intptr_t param1, std::intptr_t param2) override;
+  HRESULT STDMETHODCALLTYPE Notify(std::int32_t eventCode, std::intptr_t param1, std::intptr_t param2) override;
 
   // The events received so far, oldest first, and forgotten.
   std::vector<Event> TakeEvents();

@@ -63,112 +63,113 @@ struct ALLOCATOR_PROPERTIES {
 
 struct IEnumMediaTypes : IUnknown {
   // Each type is task-allocated; the caller frees it with DeleteMediaType.
-  virtual HRESULT Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) = 0;
-  virtual HRESULT Skip(ULONG count) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumMediaTypes** copy) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Skip(ULONG count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes** copy) = 0;
 
  protected:
   ~IEnumMediaTypes() = default;
 };
 
 struct IPin : IUnknown {
-  virtual HRESULT Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) = 0;
-  virtual HRESULT ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) = 0;
-  virtual HRESULT Disconnect() = 0;
-  virtual HRESULT ConnectedTo(IPin** pin) = 0;
-  virtual HRESULT ConnectionMediaType(AM_MEDIA_TYPE* type) = 0;
-  virtual HRESULT QueryPinInfo(PIN_INFO* info) = 0;
-  virtual HRESULT QueryDirection(PIN_DIRECTION* direction) = 0;
-  virtual HRESULT QueryId(LPWSTR* id) = 0;
-  virtual HRESULT QueryAccept(const AM_MEDIA_TYPE* type) = 0;
-  virtual HRESULT EnumMediaTypes(IEnumMediaTypes** types) = 0;
-  virtual HRESULT QueryInternalConnections(IPin** pins, ULONG* count) = 0;
-  virtual HRESULT EndOfStream() = 0;
-  virtual HRESULT BeginFlush() = 0;
-  virtual HRESULT EndFlush() = 0;
-  virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Disconnect() = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConnectedTo(IPin** pin) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConnectionMediaType(AM_MEDIA_TYPE* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryPinInfo(PIN_INFO* info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryDirection(PIN_DIRECTION* direction) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryId(LPWSTR* id) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryAccept(const AM_MEDIA_TYPE* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumMediaTypes(IEnumMediaTypes** types) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryInternalConnections(IPin** pins, ULONG* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndOfStream() = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginFlush() = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndFlush() = 0;
+  virtual HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) = 0;
 
  protected:
   ~IPin() = default;
 };
 
 struct IEnumPins : IUnknown {
-  virtual HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) = 0;
-  virtual HRESULT Skip(ULONG count) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumPins** copy) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Skip(ULONG count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Clone(IEnumPins** copy) = 0;
 
  protected:
   ~IEnumPins() = default;
 };
 
 struct IMemAllocator : IUnknown {
-  virtual HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) = 0;
-  virtual HRESULT GetProperties(ALLOCATOR_PROPERTIES* properties) = 0;
-  virtual HRESULT Commit() = 0;
-  virtual HRESULT Decommit() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetProperties(ALLOCATOR_PROPERTIES* properties) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Commit() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Decommit() = 0;
   // Waits for a free buffer while the allocator is committed.
-  virtual HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
-                            DWORD flags) = 0;
-  virtual HRESULT ReleaseBuffer(IMediaSample* sample) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
+                                              DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ReleaseBuffer(IMediaSample* sample) = 0;
 
  protected:
   ~IMemAllocator() = default;
 };
 
 struct IMemInputPin : IUnknown {
-  virtual HRESULT GetAllocator(IMemAllocator** allocator) = 0;
-  virtual HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) = 0;
-  virtual HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) = 0;
-  virtual HRESULT Receive(IMediaSample* sample) = 0;
-  virtual HRESULT ReceiveMultiple(IMediaSample** samples, std::int32_t count, std::int32_t* processed) = 0;
-  virtual HRESULT ReceiveCanBlock() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAllocator(IMemAllocator** allocator) = 0;
+  virtual HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample** samples, std::int32_t count,
+                                                    std::int32_t* processed) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ReceiveCanBlock() = 0;
 
  protected:
   ~IMemInputPin() = default;
 };
 
 struct IMediaFilter : IPersist {
-  virtual HRESULT Stop() = 0;
-  virtual HRESULT Pause() = 0;
-  virtual HRESULT Run(REFERENCE_TIME start) = 0;
-  virtual HRESULT GetState(DWORD millisecondsTimeout, FILTER_STATE* state) = 0;
-  virtual HRESULT SetSyncSource(IUnknown* clock) = 0;
-  virtual HRESULT GetSyncSource(IUnknown** clock) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Pause() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetState(DWORD millisecondsTimeout, FILTER_STATE* state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetSyncSource(IUnknown* clock) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSyncSource(IUnknown** clock) = 0;
 
  protected:
   ~IMediaFilter() = default;
 };
 
 struct IBaseFilter : IMediaFilter {
-  virtual HRESULT EnumPins(IEnumPins** pins) = 0;
-  virtual HRESULT FindPin(const char16_t* id, IPin** pin) = 0;
-  virtual HRESULT QueryFilterInfo(FILTER_INFO* info) = 0;
-  virtual HRESULT JoinFilterGraph(IFilterGraph* graph, const char16_t* name) = 0;
-  virtual HRESULT QueryVendorInfo(LPWSTR* vendorInfo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FindPin(const char16_t* id, IPin** pin) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, const char16_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR* vendorInfo) = 0;
 
  protected:
   ~IBaseFilter() = default;
 };
 
 struct IFilterGraph : IUnknown {
-  virtual HRESULT AddFilter(IBaseFilter* filter, const char16_t* name) = 0;
-  virtual HRESULT RemoveFilter(IBaseFilter* filter) = 0;
-  virtual HRESULT EnumFilters(IUnknown** filters) = 0;  // not offered
-  virtual HRESULT FindFilterByName(const char16_t* name, IBaseFilter** filter) = 0;
-  virtual HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* filter, const char16_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RemoveFilter(IBaseFilter* filter) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EnumFilters(IUnknown** filters) = 0;  // not offered
+  virtual HRESULT STDMETHODCALLTYPE FindFilterByName(const char16_t* name, IBaseFilter** filter) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* type) = 0;
   // Breaks the pin's connection and connects it again, negotiating the type afresh.
-  virtual HRESULT Reconnect(IPin* pin) = 0;
-  virtual HRESULT Disconnect(IPin* pin) = 0;
-  virtual HRESULT SetDefaultSyncSource() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reconnect(IPin* pin) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Disconnect(IPin* pin) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDefaultSyncSource() = 0;
 
  protected:
   ~IFilterGraph() = default;
 };
 
 struct IMediaEventSink : IUnknown {
-  virtual HRESULT Notify(std::int32_t eventCode, std::intptr_t param1, std::intptr_t param2) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Notify(std::int32_t eventCode, std::intptr_t param1, std::intptr_t param2) = 0;
 
  protected:
   ~IMediaEventSink() = default;
@@ -176,8 +177,8 @@ struct IMediaEventSink : IUnknown {
 
 // The filter's own registration with the filter mapper.
 struct IAMovieSetup : IUnknown {
-  virtual HRESULT Register() = 0;
-  virtual HRESULT Unregister() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Register() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Unregister() = 0;
 
  protected:
   ~IAMovieSetup() = default;

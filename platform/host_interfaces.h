@@ -18,9 +18,9 @@ inline constexpr IID IID_IPropertyPage = MakeGuid("{B196B28D-BAB4-101A-B69C-00AA
 
 // Edits made on a page: begun, values changed (host values), ended.
 struct IParamEditNotify : IUnknown {
-  virtual HRESULT BeginEdit(const DWORD* indices, DWORD count) = 0;
-  virtual HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) = 0;
-  virtual HRESULT EndEdit(const DWORD* indices, DWORD count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) = 0;
 
  protected:
   ~IParamEditNotify() = default;
@@ -28,7 +28,7 @@ struct IParamEditNotify : IUnknown {
 
 // How the host hands a plug-in its own edit sink (none is allowed).
 struct IParamEditNotifyHost : IUnknown {
-  virtual HRESULT SetEditNotify(IParamEditNotify* sink) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetEditNotify(IParamEditNotify* sink) = 0;
 
  protected:
   ~IParamEditNotifyHost() = default;
@@ -36,12 +36,12 @@ struct IParamEditNotifyHost : IUnknown {
 
 // Milliseconds and musical ticks; the tempo in hundredths of a beat per minute.
 struct IHostTempoMap : IUnknown {
-  virtual std::int32_t TicksToMilliseconds(std::int32_t ticks) = 0;
-  virtual std::int32_t MillisecondsToTicks(std::int32_t milliseconds) = 0;
-  virtual HRESULT Reserved3() = 0;
-  virtual std::int32_t TempoAt(std::int32_t tick, std::int32_t* unused, std::int32_t* tempo) = 0;
-  virtual HRESULT Reserved5() = 0;
-  virtual HRESULT ReleaseTempoQuery(std::int32_t queryResult) = 0;
+  virtual std::int32_t STDMETHODCALLTYPE TicksToMilliseconds(std::int32_t ticks) = 0;
+  virtual std::int32_t STDMETHODCALLTYPE MillisecondsToTicks(std::int32_t milliseconds) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved3() = 0;
+  virtual std::int32_t STDMETHODCALLTYPE TempoAt(std::int32_t tick, std::int32_t* unused, std::int32_t* tempo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;
+  virtual HRESULT STDMETHODCALLTYPE ReleaseTempoQuery(std::int32_t queryResult) = 0;
 
  protected:
   ~IHostTempoMap() = default;
@@ -56,7 +56,7 @@ struct HostTime {
 static_assert(sizeof(HostTime) == 16);
 
 struct IHostTimeConverter : IUnknown {
-  virtual HRESULT ConvertTime(HostTime* time, std::int32_t targetFormat) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConvertTime(HostTime* time, std::int32_t targetFormat) = 0;
 
  protected:
   ~IHostTimeConverter() = default;
@@ -70,7 +70,7 @@ struct IHostContext : IUnknown {
 
 // Phase 1 before a change of a filter's outputs (a failure cancels it), phase 2 after.
 struct IHostOutputNotify : IUnknown {
-  virtual HRESULT OutputsChanging(std::int32_t phase, IUnknown* filter, std::int32_t outputCount) = 0;
+  virtual HRESULT STDMETHODCALLTYPE OutputsChanging(std::int32_t phase, IUnknown* filter, std::int32_t outputCount) = 0;
 
  protected:
   ~IHostOutputNotify() = default;
@@ -78,12 +78,12 @@ struct IHostOutputNotify : IUnknown {
 
 // Automation by name and dispatch: not offered by the plug-ins (all E_NOTIMPL).
 struct IDispatch : IUnknown {
-  virtual HRESULT GetTypeInfoCount(std::uint32_t* count) = 0;
-  virtual HRESULT GetTypeInfo(std::uint32_t index, DWORD locale, void** info) = 0;
-  virtual HRESULT GetIDsOfNames(REFIID iid, char16_t** names, std::uint32_t count, DWORD locale,
-                                std::int32_t* ids) = 0;
-  virtual HRESULT Invoke(std::int32_t id, REFIID iid, DWORD locale, std::uint16_t flags, void* params,
-                         void* result, void* exception, std::uint32_t* argumentError) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTypeInfoCount(std::uint32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(std::uint32_t index, DWORD locale, void** info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, char16_t** names, std::uint32_t count, DWORD locale,
+                                                  std::int32_t* ids) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Invoke(std::int32_t id, REFIID iid, DWORD locale, std::uint16_t flags, void* params,
+                                           void* result, void* exception, std::uint32_t* argumentError) = 0;
 
  protected:
   ~IDispatch() = default;
@@ -96,7 +96,7 @@ struct CAUUID {
 };
 
 struct ISpecifyPropertyPages : IUnknown {
-  virtual HRESULT GetPages(CAUUID* pages) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) = 0;
 
  protected:
   ~ISpecifyPropertyPages() = default;
@@ -124,28 +124,28 @@ inline constexpr DWORD PROPPAGESTATUS_VALIDATE = 0x2;
 
 // The host's frame around a page.
 struct IPropertyPageSite : IUnknown {
-  virtual HRESULT OnStatusChange(DWORD flags) = 0;
-  virtual HRESULT GetLocaleID(DWORD* locale) = 0;
-  virtual HRESULT GetPageContainer(IUnknown** container) = 0;
-  virtual HRESULT TranslateAccelerator(void* message) = 0;
+  virtual HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD flags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLocaleID(DWORD* locale) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown** container) = 0;
+  virtual HRESULT STDMETHODCALLTYPE TranslateAccelerator(void* message) = 0;
 
  protected:
   ~IPropertyPageSite() = default;
 };
 
 struct IPropertyPage : IUnknown {
-  virtual HRESULT SetPageSite(IPropertyPageSite* site) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) = 0;
   // On this platform the parent window is the host's forms::PageFrame.
-  virtual HRESULT Activate(void* parentWindow, const void* rect, BOOL modal) = 0;
-  virtual HRESULT Deactivate() = 0;
-  virtual HRESULT GetPageInfo(PROPPAGEINFO* info) = 0;
-  virtual HRESULT SetObjects(ULONG count, IUnknown** objects) = 0;
-  virtual HRESULT Show(std::uint32_t command) = 0;
-  virtual HRESULT Move(const void* rect) = 0;
-  virtual HRESULT IsPageDirty() = 0;
-  virtual HRESULT Apply() = 0;
-  virtual HRESULT Help(const char16_t* helpDirectory) = 0;
-  virtual HRESULT TranslateAccelerator(void* message) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Activate(void* parentWindow, const void* rect, BOOL modal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Deactivate() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO* info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetObjects(ULONG count, IUnknown** objects) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Show(std::uint32_t command) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Move(const void* rect) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsPageDirty() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Apply() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Help(const char16_t* helpDirectory) = 0;
+  virtual HRESULT STDMETHODCALLTYPE TranslateAccelerator(void* message) = 0;
 
  protected:
   ~IPropertyPage() = default;

@@ -17,8 +17,8 @@ inline constexpr IID IID_INameList = MakeGuid("{BADA6CF9-77A5-4F48-B6FA-66154E4B
 inline constexpr IID IID_INameListAlias = MakeGuid("{857F3281-02A9-11D2-A8E0-0000A0090B97}");
 
 // One MIDI event, packed with 1-byte alignment. A host hands events over in a timed list
-// and fills the first 20 bytes (through `reserved`); the rest is the receiving layer's. On
-// this 64-bit platform the voice field is pointer-sized, so the record is 44 bytes.
+// and fills the first 20 bytes (through `reserved`); the rest is the receiving layer's. The
+// voice field is pointer-sized, so the record is 44 bytes on 64-bit builds and 40 on 32-bit.
 #pragma pack(push, 1)
 struct MidiEvent {
   std::int32_t hostTime;       // host musical-time units, as delivered
@@ -62,8 +62,8 @@ struct LiveMessage {
 
 // The host's list of timed events.
 struct ITimedEventList : IUnknown {
-  virtual HRESULT GetCount(std::int32_t* count) = 0;
-  virtual HRESULT GetItem(std::int32_t index, MidiEvent* item) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCount(std::int32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetItem(std::int32_t index, MidiEvent* item) = 0;
 
  protected:
   ~ITimedEventList() = default;
@@ -71,8 +71,8 @@ struct ITimedEventList : IUnknown {
 
 // The host's list of live messages.
 struct ILiveMessageList : IUnknown {
-  virtual HRESULT GetCount(std::int32_t* count) = 0;
-  virtual HRESULT GetItem(std::int32_t index, LiveMessage* item) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCount(std::int32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetItem(std::int32_t index, LiveMessage* item) = 0;
 
  protected:
   ~ILiveMessageList() = default;
@@ -85,23 +85,23 @@ struct INameList;
 // instrument's patches, notes and controllers (forwarded to IInstrumentNames).
 struct IInstrumentInput : IUnknown {
   // Consumes the caller's reference to `host` in every case.
-  virtual HRESULT Connect(IUnknown* host) = 0;
-  virtual HRESULT Disconnect() = 0;
-  virtual HRESULT ResetTransport(std::int32_t hostTime) = 0;
-  virtual HRESULT Loop(std::int32_t first, std::int32_t second) = 0;
-  virtual HRESULT Flush(std::int32_t unused) = 0;
-  virtual HRESULT AddTimedEvents(std::int32_t unused1, std::int32_t unused2, std::int32_t sourceTag,
-                                 ITimedEventList* events) = 0;
-  virtual HRESULT AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) = 0;
-  virtual HRESULT GetBanks(std::int32_t** banks, std::int32_t* count) = 0;
-  virtual HRESULT ProbePatch(std::int32_t bank, std::int32_t patch) = 0;
-  virtual HRESULT ValidatePatch(std::int32_t bank, std::int32_t patch) = 0;
-  virtual HRESULT GetPatchNames(std::int32_t bank, INameList** names) = 0;
-  virtual HRESULT GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) = 0;
-  virtual HRESULT GetControllerNames(INameList** names) = 0;
-  virtual HRESULT GetRpnNames(INameList** names) = 0;
-  virtual HRESULT GetNrpnNames(INameList** names) = 0;
-  virtual HRESULT GetNames(std::int32_t unused, IInstrumentNames** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Connect(IUnknown* host) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Disconnect() = 0;
+  virtual HRESULT STDMETHODCALLTYPE ResetTransport(std::int32_t hostTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Loop(std::int32_t first, std::int32_t second) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Flush(std::int32_t unused) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddTimedEvents(std::int32_t unused1, std::int32_t unused2, std::int32_t sourceTag,
+                                                   ITimedEventList* events) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetBanks(std::int32_t** banks, std::int32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ProbePatch(std::int32_t bank, std::int32_t patch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ValidatePatch(std::int32_t bank, std::int32_t patch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPatchNames(std::int32_t bank, INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetControllerNames(INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRpnNames(INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNrpnNames(INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNames(std::int32_t unused, IInstrumentNames** names) = 0;
 
  protected:
   ~IInstrumentInput() = default;
@@ -109,7 +109,7 @@ struct IInstrumentInput : IUnknown {
 
 // Per-source filtering of the events a host sends (both identifiers, one object).
 struct IInstrumentFilter : IUnknown {
-  virtual HRESULT ApplyFilterCommand(const FilterCommand* command) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ApplyFilterCommand(const FilterCommand* command) = 0;
 
  protected:
   ~IInstrumentFilter() = default;
@@ -117,8 +117,8 @@ struct IInstrumentFilter : IUnknown {
 
 // A slot in which the host keeps an object of its own; the plug-in never calls it.
 struct IInstrumentHostLink : IUnknown {
-  virtual HRESULT Set(IUnknown* object) = 0;
-  virtual HRESULT Get(IUnknown** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Set(IUnknown* object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Get(IUnknown** object) = 0;
 
  protected:
   ~IInstrumentHostLink() = default;
@@ -129,13 +129,14 @@ using NamePosition = void*;
 
 // One list of names by index (patches, notes, controllers, RPNs, NRPNs).
 struct INameList : IUnknown {
-  virtual HRESULT GetTitle(char* buffer, std::int32_t length) = 0;
-  virtual HRESULT GetCapacity(std::int32_t* capacity) = 0;
-  virtual HRESULT GetNameAt(std::int32_t index, char* buffer, std::int32_t length) = 0;
-  virtual HRESULT GetNamedCount(std::int32_t* count) = 0;
-  virtual HRESULT GetFirstPosition(NamePosition* position) = 0;
-  virtual HRESULT GetNextName(NamePosition* position, std::int32_t* index, char* buffer, std::int32_t length) = 0;
-  virtual HRESULT FindName(std::int32_t index, char* buffer, std::int32_t length) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTitle(char* buffer, std::int32_t length) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCapacity(std::int32_t* capacity) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNameAt(std::int32_t index, char* buffer, std::int32_t length) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNamedCount(std::int32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFirstPosition(NamePosition* position) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNextName(NamePosition* position, std::int32_t* index, char* buffer,
+                                                std::int32_t length) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FindName(std::int32_t index, char* buffer, std::int32_t length) = 0;
 
  protected:
   ~INameList() = default;
@@ -143,15 +144,15 @@ struct INameList : IUnknown {
 
 // An instrument's name and its name lists.
 struct IInstrumentNames : IUnknown {
-  virtual HRESULT GetName(char* buffer, std::uint32_t size) = 0;
-  virtual HRESULT GetBanks(std::int32_t** banks, std::int32_t* count) = 0;
-  virtual HRESULT ProbePatch(std::int32_t bank, std::int32_t patch) = 0;
-  virtual HRESULT ValidatePatch(std::int32_t bank, std::int32_t patch) = 0;
-  virtual HRESULT GetPatchNames(std::int32_t bank, INameList** names) = 0;
-  virtual HRESULT GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) = 0;
-  virtual HRESULT GetControllerNames(INameList** names) = 0;
-  virtual HRESULT GetRpnNames(INameList** names) = 0;
-  virtual HRESULT GetNrpnNames(INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetName(char* buffer, std::uint32_t size) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetBanks(std::int32_t** banks, std::int32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ProbePatch(std::int32_t bank, std::int32_t patch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ValidatePatch(std::int32_t bank, std::int32_t patch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPatchNames(std::int32_t bank, INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetControllerNames(INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRpnNames(INameList** names) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNrpnNames(INameList** names) = 0;
 
  protected:
   ~IInstrumentNames() = default;

@@ -56,13 +56,13 @@ struct EnvelopeSegment {
 static_assert(sizeof(EnvelopeSegment) == 32);
 
 struct IMediaParamInfo : IUnknown {
-  virtual HRESULT GetParamCount(DWORD* count) = 0;
-  virtual HRESULT GetParamInfo(DWORD index, MP_PARAMINFO* info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetParamCount(DWORD* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetParamInfo(DWORD index, MP_PARAMINFO* info) = 0;
   // The caller frees the text with CoTaskMemFree.
-  virtual HRESULT GetParamText(DWORD index, WCHAR** text) = 0;
-  virtual HRESULT GetNumTimeFormats(DWORD* count) = 0;
-  virtual HRESULT GetSupportedTimeFormat(DWORD index, GUID* format) = 0;
-  virtual HRESULT GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetParamText(DWORD index, WCHAR** text) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNumTimeFormats(DWORD* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSupportedTimeFormat(DWORD index, GUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCurrentTimeFormat(GUID* format, MP_TIMEDATA* data) = 0;
 
  protected:
   ~IMediaParamInfo() = default;
@@ -75,7 +75,7 @@ inline constexpr IID IID_IParamReadings = MakeGuid("{3F0B6A52-9C1E-4D7A-B8E4-2C5
 struct IParamReadings : IUnknown {
   // S_OK with the text (cut to fit, always terminated); S_FALSE and an empty text when the
   // unit says it all; E_INVALIDARG for an unpublished index or no room; E_POINTER for none.
-  virtual HRESULT GetReading(DWORD index, char* buffer, DWORD size) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetReading(DWORD index, char* buffer, DWORD size) = 0;
 
  protected:
   ~IParamReadings() = default;
@@ -87,21 +87,21 @@ struct IParamReadings : IUnknown {
 inline constexpr IID IID_IUnpublishedParams = MakeGuid("{7C2E91D4-5B3A-4F08-9E61-D0A4B8C35F27}");
 struct IUnpublishedParams : IUnknown {
   // E_INVALIDARG for a published slot, an unused one or one beyond the slots.
-  virtual HRESULT GetSlotInfo(DWORD index, MP_PARAMINFO* info) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSlotInfo(DWORD index, MP_PARAMINFO* info) = 0;
   // Label, unit, the value names where the page shows names, and an empty string; the
   // caller frees the list with CoTaskMemFree.
-  virtual HRESULT GetSlotText(DWORD index, WCHAR** text) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSlotText(DWORD index, WCHAR** text) = 0;
 
  protected:
   ~IUnpublishedParams() = default;
 };
 
 struct IMediaParams : IUnknown {
-  virtual HRESULT GetParam(DWORD index, MP_DATA* value) = 0;
-  virtual HRESULT SetParam(DWORD index, MP_DATA value) = 0;
-  virtual HRESULT AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) = 0;
-  virtual HRESULT FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) = 0;
-  virtual HRESULT SetTimeFormat(GUID format, MP_TIMEDATA data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetParam(DWORD index, MP_DATA* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetParam(DWORD index, MP_DATA value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetTimeFormat(GUID format, MP_TIMEDATA data) = 0;
 
  protected:
   ~IMediaParams() = default;

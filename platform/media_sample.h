@@ -16,30 +16,30 @@ inline constexpr IID IID_ISampleSilence = MakeGuid("{447DA113-4AC8-4833-849A-2BA
 // A media sample, every slot of the platform's interface in its order: a host's sample
 // (a parser's, a renderer's allocator's) crosses into our pins, and ours into theirs.
 struct IMediaSample : IUnknown {
-  virtual HRESULT GetPointer(BYTE** data) = 0;
-  virtual std::int32_t GetSize() = 0;  // capacity in bytes
+  virtual HRESULT STDMETHODCALLTYPE GetPointer(BYTE** data) = 0;
+  virtual std::int32_t STDMETHODCALLTYPE GetSize() = 0;  // capacity in bytes
   // S_OK with both times, VFW_S_NO_STOP_TIME with the start only (end = start + 1),
   // VFW_E_SAMPLE_TIME_NOT_SET without times.
-  virtual HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) = 0;
   // No start clears both times; no end keeps the start only.
-  virtual HRESULT SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) = 0;
-  virtual HRESULT IsSyncPoint() = 0;  // S_OK yes, S_FALSE no
-  virtual HRESULT SetSyncPoint(BOOL isSyncPoint) = 0;
-  virtual HRESULT IsPreroll() = 0;
-  virtual HRESULT SetPreroll(BOOL isPreroll) = 0;
-  virtual std::int32_t GetActualDataLength() = 0;
-  virtual HRESULT SetActualDataLength(std::int32_t bytes) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsSyncPoint() = 0;  // S_OK yes, S_FALSE no
+  virtual HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL isSyncPoint) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsPreroll() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPreroll(BOOL isPreroll) = 0;
+  virtual std::int32_t STDMETHODCALLTYPE GetActualDataLength() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetActualDataLength(std::int32_t bytes) = 0;
   // S_FALSE and no type when the sample carries no change of the connection's type; else
   // S_OK and a task-allocated copy the caller frees with DeleteMediaType.
-  virtual HRESULT GetMediaType(AM_MEDIA_TYPE** type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE** type) = 0;
   // The change of type the sample carries (a copy); none clears it.
-  virtual HRESULT SetMediaType(AM_MEDIA_TYPE* type) = 0;
-  virtual HRESULT IsDiscontinuity() = 0;
-  virtual HRESULT SetDiscontinuity(BOOL isDiscontinuity) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE* type) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsDiscontinuity() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDiscontinuity(BOOL isDiscontinuity) = 0;
   // Stream-relative positions (frames for audio); VFW_E_MEDIA_TIME_NOT_SET without them.
-  virtual HRESULT GetMediaTime(std::int64_t* start, std::int64_t* end) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMediaTime(std::int64_t* start, std::int64_t* end) = 0;
   // No start clears them; the end is then ignored.
-  virtual HRESULT SetMediaTime(std::int64_t* start, std::int64_t* end) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMediaTime(std::int64_t* start, std::int64_t* end) = 0;
 
  protected:
   ~IMediaSample() = default;
@@ -47,8 +47,8 @@ struct IMediaSample : IUnknown {
 
 // The buffer holds silence that was never written: its memory is not to be read.
 struct ISampleSilence : IUnknown {
-  virtual BOOL IsSilent() = 0;
-  virtual HRESULT SetSilent(BOOL silent) = 0;
+  virtual BOOL STDMETHODCALLTYPE IsSilent() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetSilent(BOOL silent) = 0;
 
  protected:
   ~ISampleSilence() = default;

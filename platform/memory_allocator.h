@@ -21,14 +21,14 @@ class MemoryAllocator final : public ComObject<IMemAllocator, IID_IMemAllocator>
   static MemoryAllocator* Create(bool offersSilenceFlag = true);
 
   // any thread: properties change only while decommitted with every buffer back.
-  HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
-  HRESULT GetProperties(ALLOCATOR_PROPERTIES* properties) override;
-  HRESULT Commit() override;
+  HRESULT STDMETHODCALLTYPE SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
+  HRESULT STDMETHODCALLTYPE GetProperties(ALLOCATOR_PROPERTIES* properties) override;
+  HRESULT STDMETHODCALLTYPE Commit() override;
   // Wakes every waiter; buffers still out are destroyed when they come back.
-  HRESULT Decommit() override;
-  HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
-                    DWORD flags) override;
-  HRESULT ReleaseBuffer(IMediaSample* sample) override;
+  HRESULT STDMETHODCALLTYPE Decommit() override;
+  HRESULT STDMETHODCALLTYPE GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
+                                      DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE ReleaseBuffer(IMediaSample* sample) override;
 
  private:
   explicit MemoryAllocator(bool offersSilenceFlag) : offersSilenceFlag_(offersSilenceFlag) {}

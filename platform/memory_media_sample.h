@@ -24,29 +24,29 @@ class MemoryMediaSample final : public IMediaSample, public ISampleSilence {
   // For the pool: destroys a sample that has no references.
   void Destroy() { delete this; }
 
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
 
-  HRESULT GetPointer(BYTE** data) override;
-  std::int32_t GetSize() override;
-  HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
-  HRESULT SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) override;
-  HRESULT IsSyncPoint() override;
-  HRESULT SetSyncPoint(BOOL isSyncPoint) override;
-  HRESULT IsPreroll() override;
-  HRESULT SetPreroll(BOOL isPreroll) override;
-  std::int32_t GetActualDataLength() override;
-  HRESULT SetActualDataLength(std::int32_t bytes) override;
-  HRESULT GetMediaType(AM_MEDIA_TYPE** type) override;
-  HRESULT SetMediaType(AM_MEDIA_TYPE* type) override;
-  HRESULT IsDiscontinuity() override;
-  HRESULT SetDiscontinuity(BOOL isDiscontinuity) override;
-  HRESULT GetMediaTime(std::int64_t* start, std::int64_t* end) override;
-  HRESULT SetMediaTime(std::int64_t* start, std::int64_t* end) override;
+  HRESULT STDMETHODCALLTYPE GetPointer(BYTE** data) override;
+  std::int32_t STDMETHODCALLTYPE GetSize() override;
+  HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
+  HRESULT STDMETHODCALLTYPE SetTime(const REFERENCE_TIME* start, const REFERENCE_TIME* end) override;
+  HRESULT STDMETHODCALLTYPE IsSyncPoint() override;
+  HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL isSyncPoint) override;
+  HRESULT STDMETHODCALLTYPE IsPreroll() override;
+  HRESULT STDMETHODCALLTYPE SetPreroll(BOOL isPreroll) override;
+  std::int32_t STDMETHODCALLTYPE GetActualDataLength() override;
+  HRESULT STDMETHODCALLTYPE SetActualDataLength(std::int32_t bytes) override;
+  HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE** type) override;
+  HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE* type) override;
+  HRESULT STDMETHODCALLTYPE IsDiscontinuity() override;
+  HRESULT STDMETHODCALLTYPE SetDiscontinuity(BOOL isDiscontinuity) override;
+  HRESULT STDMETHODCALLTYPE GetMediaTime(std::int64_t* start, std::int64_t* end) override;
+  HRESULT STDMETHODCALLTYPE SetMediaTime(std::int64_t* start, std::int64_t* end) override;
 
-  BOOL IsSilent() override;
-  HRESULT SetSilent(BOOL silent) override;
+  BOOL STDMETHODCALLTYPE IsSilent() override;
+  HRESULT STDMETHODCALLTYPE SetSilent(BOOL silent) override;
 
   float* Samples() { return reinterpret_cast<float*>(Data()); }
   bool OffersSilenceFlag() const { return offersSilenceFlag_; }

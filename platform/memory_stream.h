@@ -14,8 +14,8 @@ class MemoryStream final : public ComObject<IStream, IID_IStream> {
   // One reference for the caller; nullptr when memory runs out.
   static MemoryStream* Create(std::vector<std::uint8_t> bytes = {});
 
-  HRESULT Read(void* data, ULONG bytes, ULONG* bytesRead) override;
-  HRESULT Write(const void* data, ULONG bytes, ULONG* bytesWritten) override;
+  HRESULT STDMETHODCALLTYPE Read(void* data, ULONG bytes, ULONG* bytesRead) override;
+  HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG bytes, ULONG* bytesWritten) override;
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   void SetWriteLimit(std::size_t totalBytes) { writeLimit_ = totalBytes; }

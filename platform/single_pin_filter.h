@@ -6,9 +6,11 @@
 
 class SinglePinFilter : public BaseFilter {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override { return QueryBaseInterface(iid, object); }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    return QueryBaseInterface(iid, object);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Increment(); }
+  ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = refs_.Decrement();
     if (left == 0) delete this;
     return left;

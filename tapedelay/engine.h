@@ -18,9 +18,9 @@ class TapeDelay final : public EffectFilter, public IInstrumentInput {
   TapeDelay();  // any thread
 
   // IUnknown, shared by the filter and its instrument input: any thread.
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return EffectFilter::AddRef(); }
-  ULONG Release() override { return EffectFilter::Release(); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return EffectFilter::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return EffectFilter::Release(); }
 
   // Once, at construction: the host's tempo has not been applied yet.
   HRESULT InitState() override;
@@ -34,23 +34,23 @@ class TapeDelay final : public EffectFilter, public IInstrumentInput {
 
   // IInstrumentInput: any thread, filter lock. The host's timing services and transport;
   // events are not taken, names not offered (E_NOTIMPL).
-  HRESULT Connect(IUnknown* host) override;
-  HRESULT Disconnect() override;
-  HRESULT ResetTransport(std::int32_t hostTime) override;
-  HRESULT Loop(std::int32_t first, std::int32_t second) override;
-  HRESULT Flush(std::int32_t unused) override;
-  HRESULT AddTimedEvents(std::int32_t unused1, std::int32_t unused2, std::int32_t sourceTag,
-                         ITimedEventList* events) override;
-  HRESULT AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) override;
-  HRESULT GetBanks(std::int32_t** banks, std::int32_t* count) override;
-  HRESULT ProbePatch(std::int32_t bank, std::int32_t patch) override;
-  HRESULT ValidatePatch(std::int32_t bank, std::int32_t patch) override;
-  HRESULT GetPatchNames(std::int32_t bank, INameList** names) override;
-  HRESULT GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) override;
-  HRESULT GetControllerNames(INameList** names) override;
-  HRESULT GetRpnNames(INameList** names) override;
-  HRESULT GetNrpnNames(INameList** names) override;
-  HRESULT GetNames(std::int32_t unused, IInstrumentNames** names) override;
+  HRESULT STDMETHODCALLTYPE Connect(IUnknown* host) override;
+  HRESULT STDMETHODCALLTYPE Disconnect() override;
+  HRESULT STDMETHODCALLTYPE ResetTransport(std::int32_t hostTime) override;
+  HRESULT STDMETHODCALLTYPE Loop(std::int32_t first, std::int32_t second) override;
+  HRESULT STDMETHODCALLTYPE Flush(std::int32_t unused) override;
+  HRESULT STDMETHODCALLTYPE AddTimedEvents(std::int32_t unused1, std::int32_t unused2, std::int32_t sourceTag,
+                                           ITimedEventList* events) override;
+  HRESULT STDMETHODCALLTYPE AddLiveMessages(std::int32_t sourceTag, ILiveMessageList* messages) override;
+  HRESULT STDMETHODCALLTYPE GetBanks(std::int32_t** banks, std::int32_t* count) override;
+  HRESULT STDMETHODCALLTYPE ProbePatch(std::int32_t bank, std::int32_t patch) override;
+  HRESULT STDMETHODCALLTYPE ValidatePatch(std::int32_t bank, std::int32_t patch) override;
+  HRESULT STDMETHODCALLTYPE GetPatchNames(std::int32_t bank, INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNoteNames(std::int32_t bank, std::int32_t patch, INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetControllerNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetRpnNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNrpnNames(INameList** names) override;
+  HRESULT STDMETHODCALLTYPE GetNames(std::int32_t unused, IInstrumentNames** names) override;
 
   // The state, for the page and for tests (filter lock held while streaming).
   const DelayLine& Line(int channel) const { return lines_[channel]; }

@@ -81,7 +81,7 @@ class TapeDelayPage final : public page::PropertyPageBase {
 
   // page thread: a page closed while the tempo box has the focus sends the typed tempo
   // first, as the box's losing the focus would.
-  HRESULT Deactivate() override {
+  HRESULT STDMETHODCALLTYPE Deactivate() override {
     if (forms::Dialog* dialog = PageDialog()) {
       dialog->SetFocus(nullptr);
       FollowTempoFocus(*dialog);

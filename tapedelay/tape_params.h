@@ -10,8 +10,8 @@ class TapeDelayParams final : public ParamAutomation {
   // An EngineMaker: the tape delay's engine.
   static ParamAutomation* Create(IUnknown* filter, const ParamTable& table);
 
-  HRESULT SetParam(DWORD index, MP_DATA value) override;
-  HRESULT AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override;
+  HRESULT STDMETHODCALLTYPE SetParam(DWORD index, MP_DATA value) override;
+  HRESULT STDMETHODCALLTYPE AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override;
 
  private:
   using ParamAutomation::ParamAutomation;

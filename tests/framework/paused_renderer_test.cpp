@@ -37,9 +37,11 @@ class PausedRenderer final : public SinglePinFilter {
   BasePin* PinAt(int index) override { return index == 0 ? &pin_ : nullptr; }
   IPin* Input() { return &pin_; }
 
-  HRESULT Pause() override { return Change([this] { return SinglePinFilter::Pause(); }); }
-  HRESULT Run(REFERENCE_TIME start) override { return Change([&] { return SinglePinFilter::Run(start); }); }
-  HRESULT Stop() override { return Change([this] { return SinglePinFilter::Stop(); }); }
+  HRESULT STDMETHODCALLTYPE Pause() override { return Change([this] { return SinglePinFilter::Pause(); }); }
+  HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override {
+    return Change([&] { return SinglePinFilter::Run(start); });
+  }
+  HRESULT STDMETHODCALLTYPE Stop() override { return Change([this] { return SinglePinFilter::Stop(); }); }
 
   // Waits until a delivery is held, or until the held one has been let go.
   bool WaitUntilHolding(bool holding = true) {
@@ -73,12 +75,12 @@ class PausedRenderer final : public SinglePinFilter {
       const WAVEFORMATEX* wave = type ? MediaType::WaveFormatOf(*type) : nullptr;
       return wave && wave->wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
-    HRESULT Receive(IMediaSample*) override {
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample*) override {
       if (renderer_.Hold() == State_Stopped) return VFW_E_WRONG_STATE;
       ++renderer_.received;
       return S_OK;
     }
-    HRESULT EndOfStream() override {
+    HRESULT STDMETHODCALLTYPE EndOfStream() override {
       renderer_.Hold();
       return S_OK;
     }

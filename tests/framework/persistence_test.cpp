@@ -87,14 +87,14 @@ class BreakingStream final : public IStream {
   BreakingStream(Bytes content, std::size_t budget, HRESULT failure)
       : content_(std::move(content)), budget_(budget), failure_(failure) {}
 
-  HRESULT QueryInterface(REFIID, void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-  HRESULT Read(void* data, ULONG bytes, ULONG* bytesRead) override {
+  HRESULT STDMETHODCALLTYPE Read(void* data, ULONG bytes, ULONG* bytesRead) override {
     if (bytesRead) *bytesRead = 0;
     if (used_ + bytes > budget_) return failure_;
     std::memcpy(data, content_.data() + used_, bytes);
@@ -102,7 +102,7 @@ class BreakingStream final : public IStream {
     if (bytesRead) *bytesRead = bytes;
     return S_OK;
   }
-  HRESULT Write(const void*, ULONG bytes, ULONG* bytesWritten) override {
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG bytes, ULONG* bytesWritten) override {
     if (bytesWritten) *bytesWritten = 0;
     if (used_ + bytes > budget_) return failure_;
     used_ += bytes;

@@ -102,6 +102,26 @@ TEST_F(Pass, DiscontinuityResynchronisesThePosition) {
   }
 }
 
+// start × rate ÷ 10^7 truncated toward zero, as if the product were exact: past 64 bits
+// for the large ones, negative ones rounded up.
+TEST_F(Pass, ATimeStampGivesItsExactFrameTruncatedTowardZero) {
+  struct Case {
+    REFERENCE_TIME start;
+    std::int64_t expected;
+  };
+  for (const Case c : {Case{kSecond + 20'833, 48'099}, Case{-20'833, -99}, Case{-3 * kSecond, -144'000},
+                       Case{9'000'000'000'012'345'678, 43'200'000'000'059'259},
+                       Case{std::numeric_limits<REFERENCE_TIME>::min(), -44'272'185'776'902'923}}) {
+    Open(48000, 2);
+    auto sample = MakeInputSample(Ramp(100));
+    sample->SetTime(&c.start, nullptr);
+    sample->SetDiscontinuity(1);
+    ASSERT_EQ(effect->Receive(sample.Get()), S_OK);
+    ASSERT_EQ(effect->callCount, 1);
+    EXPECT_EQ(effect->calls[0].position, c.expected) << c.start;
+  }
+}
+
 TEST_F(Pass, AbsurdTimeStampsDoNotOverflow) {
   auto sample = MakeInputSample(Ramp(10));
   const REFERENCE_TIME start = std::numeric_limits<REFERENCE_TIME>::max();

@@ -81,13 +81,13 @@ HRESULT CreateExamplePage(REFIID iid, void** object) {
 // The host's frame around the page: what the page reported.
 class RecordingSite final : public ComObject<IPropertyPageSite, IID_IPropertyPageSite> {
  public:
-  HRESULT OnStatusChange(DWORD flags) override {
+  HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD flags) override {
     statusChanges.push_back(flags);
     return S_OK;
   }
-  HRESULT GetLocaleID(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT TranslateAccelerator(void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLocaleID(DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(void*) override { return E_NOTIMPL; }
   std::vector<DWORD> statusChanges;
 
  private:

@@ -26,7 +26,7 @@ constexpr std::uint8_t kOff = 0x80;
 class PartialHost final : public IHostTempoMap {
  public:
   explicit PartialHost(bool tempoMap) : tempoMap_(tempoMap) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     *object = nullptr;
     if (iid == IID_IUnknown || (tempoMap_ && iid == IID_IHostTempoMap)) {
       *object = static_cast<IHostTempoMap*>(this);
@@ -35,15 +35,15 @@ class PartialHost final : public IHostTempoMap {
     }
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
   // Two milliseconds per tick.
-  std::int32_t TicksToMilliseconds(std::int32_t ticks) override { return 2 * ticks; }
-  std::int32_t MillisecondsToTicks(std::int32_t milliseconds) override { return milliseconds / 2; }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  std::int32_t TempoAt(std::int32_t, std::int32_t*, std::int32_t*) override { return 0; }
-  HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT ReleaseTempoQuery(std::int32_t) override { return S_OK; }
+  std::int32_t STDMETHODCALLTYPE TicksToMilliseconds(std::int32_t ticks) override { return 2 * ticks; }
+  std::int32_t STDMETHODCALLTYPE MillisecondsToTicks(std::int32_t milliseconds) override { return milliseconds / 2; }
+  HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+  std::int32_t STDMETHODCALLTYPE TempoAt(std::int32_t, std::int32_t*, std::int32_t*) override { return 0; }
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReleaseTempoQuery(std::int32_t) override { return S_OK; }
 
   ULONG refs = 1;
 
@@ -94,14 +94,14 @@ TEST(InstrumentConnection, RefusesAHostWithoutTempoMapAndStillReleasesIt) {
 TEST(InstrumentConnection, AListThatFailsMidwayKeepsWhatCameBefore) {
   // A host list whose second item cannot be read.
   struct FailingList final : ITimedEventList {
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetCount(std::int32_t* count) override {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetCount(std::int32_t* count) override {
       *count = 3;
       return S_OK;
     }
-    HRESULT GetItem(std::int32_t index, MidiEvent* item) override {
+    HRESULT STDMETHODCALLTYPE GetItem(std::int32_t index, MidiEvent* item) override {
       if (index == 1) return E_UNEXPECTED;
       *item = TimedNote(10, 60, 64, 10);
       return S_OK;
@@ -281,21 +281,21 @@ TEST(InstrumentOutputs, IdentifiersAreProcessWideAndNamesPerInstance) {
 
 TEST(InstrumentOutputs, TheHostHearsOfChangesAndTheGraphOfNewPins) {
   struct Notifier final : IHostTempoMap, IHostOutputNotify {
-    HRESULT QueryInterface(REFIID iid, void** object) override {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
       *object = nullptr;
       if (iid == IID_IHostTempoMap) *object = static_cast<IHostTempoMap*>(this);
       if (iid == IID_IHostOutputNotify) *object = static_cast<IHostOutputNotify*>(this);
       return *object ? S_OK : E_NOINTERFACE;
     }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    std::int32_t TicksToMilliseconds(std::int32_t) override { return 0; }
-    std::int32_t MillisecondsToTicks(std::int32_t) override { return 0; }
-    HRESULT Reserved3() override { return E_NOTIMPL; }
-    std::int32_t TempoAt(std::int32_t, std::int32_t*, std::int32_t*) override { return 0; }
-    HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT ReleaseTempoQuery(std::int32_t) override { return S_OK; }
-    HRESULT OutputsChanging(std::int32_t phase, IUnknown*, std::int32_t count) override {
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    std::int32_t STDMETHODCALLTYPE TicksToMilliseconds(std::int32_t) override { return 0; }
+    std::int32_t STDMETHODCALLTYPE MillisecondsToTicks(std::int32_t) override { return 0; }
+    HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+    std::int32_t STDMETHODCALLTYPE TempoAt(std::int32_t, std::int32_t*, std::int32_t*) override { return 0; }
+    HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ReleaseTempoQuery(std::int32_t) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OutputsChanging(std::int32_t phase, IUnknown*, std::int32_t count) override {
       calls.push_back({phase, count});
       return phase == 1 ? answer : S_OK;
     }

@@ -342,21 +342,23 @@ namespace {
 // A host's edit sink that writes down what reaches it.
 class RecordingEditSink final : public IParamEditNotify {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (iid != IID_IUnknown && iid != IID_IParamEditNotify) return E_NOINTERFACE;
     *object = static_cast<IParamEditNotify*>(this);
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-  HRESULT BeginEdit(const DWORD* indices, DWORD count) override { return Note("begin", indices, count); }
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override {
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override {
+    return Note("begin", indices, count);
+  }
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override {
     Note("values", indices, count);
     calls.back() += "=" + std::to_string(values[0]);
     return S_OK;
   }
-  HRESULT EndEdit(const DWORD* indices, DWORD count) override { return Note("end", indices, count); }
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) override { return Note("end", indices, count); }
 
   std::vector<std::string> calls;
   ULONG refs = 1;

@@ -24,9 +24,9 @@ std::ostream& operator<<(std::ostream& out, const EditCall& call);
 
 class RecordingEditSink final : public ComObject<IParamEditNotify, IID_IParamEditNotify> {
  public:
-  HRESULT BeginEdit(const DWORD* indices, DWORD count) override;
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
-  HRESULT EndEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override;
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override;
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) override;
 
   // The calls so far (one entry per index of a call), and forgetting them.
   std::vector<EditCall> calls;

@@ -70,10 +70,10 @@ class TestSink final : public SinglePinFilter {
    public:
     explicit Pin(TestSink& filter) : BaseInputPin(filter, u"Input"), sink_(filter) {}
     HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
-    HRESULT Receive(IMediaSample* sample) override;
-    HRESULT EndOfStream() override;
-    HRESULT BeginFlush() override;
-    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
+    HRESULT STDMETHODCALLTYPE BeginFlush() override;
+    HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
    private:
     TestSink& sink_;

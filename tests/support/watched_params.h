@@ -16,25 +16,31 @@ class WatchedParams final : public IMediaParams, public IParamEditNotify {
   // One reference for the caller.
   WatchedParams(IUnknown* plugin, bool offerSink);
 
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Increment(); }
+  ULONG STDMETHODCALLTYPE Release() override;
 
-  HRESULT GetParam(DWORD index, MP_DATA* value) override;
-  HRESULT SetParam(DWORD index, MP_DATA value) override { return params_->SetParam(index, value); }
-  HRESULT AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override {
+  HRESULT STDMETHODCALLTYPE GetParam(DWORD index, MP_DATA* value) override;
+  HRESULT STDMETHODCALLTYPE SetParam(DWORD index, MP_DATA value) override { return params_->SetParam(index, value); }
+  HRESULT STDMETHODCALLTYPE AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) override {
     return params_->AddEnvelope(index, count, segments);
   }
-  HRESULT FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) override {
+  HRESULT STDMETHODCALLTYPE FlushEnvelope(DWORD index, std::int64_t start, std::int64_t end) override {
     return params_->FlushEnvelope(index, start, end);
   }
-  HRESULT SetTimeFormat(GUID format, MP_TIMEDATA data) override { return params_->SetTimeFormat(format, data); }
+  HRESULT STDMETHODCALLTYPE SetTimeFormat(GUID format, MP_TIMEDATA data) override {
+    return params_->SetTimeFormat(format, data);
+  }
 
-  HRESULT BeginEdit(const DWORD* indices, DWORD count) override { return sink_->BeginEdit(indices, count); }
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override {
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override {
+    return sink_->BeginEdit(indices, count);
+  }
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override {
     return sink_->ValuesChanged(indices, count, values);
   }
-  HRESULT EndEdit(const DWORD* indices, DWORD count) override { return sink_->EndEdit(indices, count); }
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD* indices, DWORD count) override {
+    return sink_->EndEdit(indices, count);
+  }
 
   // The object as a host hands it to a page.
   IUnknown* Unknown() { return static_cast<IMediaParams*>(this); }

@@ -57,15 +57,15 @@ using Setting = std::vector<std::pair<DWORD, float>>;
 // Collects what the engine passes on to the host: the edits of a host tempo change.
 class EditLog final : public IParamEditNotify {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT BeginEdit(const DWORD*, DWORD) override { return S_OK; }
-  HRESULT ValuesChanged(const DWORD* indices, DWORD count, const float* values) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD*, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ValuesChanged(const DWORD* indices, DWORD count, const float* values) override {
     for (DWORD i = 0; i < count; ++i) changes.push_back({indices[i], values[i]});
     return S_OK;
   }
-  HRESULT EndEdit(const DWORD*, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE EndEdit(const DWORD*, DWORD) override { return S_OK; }
   std::vector<std::pair<DWORD, float>> changes;
 };
 
@@ -461,12 +461,12 @@ TEST_F(Echo, InstrumentInputConnectsOnceAndMovesTheLookupPosition) {
   EXPECT_FALSE(effect->Connected());
   // A host object without a tempo map: its failure, and still unconnected.
   struct NoTiming final : IUnknown {
-    HRESULT QueryInterface(REFIID, void** object) override {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
       *object = nullptr;
       return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
   } bare;
   EXPECT_EQ(input->Connect(&bare), E_NOINTERFACE);
   EXPECT_FALSE(effect->Connected());

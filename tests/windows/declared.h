@@ -27,6 +27,25 @@ std::string SlotOf(Method method) {
   return "slot " + std::to_string((raw.ptr - 1) / sizeof(void*));
 }
 
+// Whether a method is called in the interface convention: on 32-bit x86 a member function
+// is thiscall unless declared stdcall, as every interface method must be, and a host calling
+// it would leave the stack wrong. Elsewhere there is one convention.
+#if defined(__i386__)
+template <typename Result, typename Class, typename... Args>
+constexpr bool InInterfaceConvention(Result (__attribute__((__stdcall__)) Class::*)(Args...)) {
+  return true;
+}
+template <typename Method>
+constexpr bool InInterfaceConvention(Method) {
+  return false;
+}
+#else
+template <typename Method>
+constexpr bool InInterfaceConvention(Method) {
+  return true;
+}
+#endif
+
 template <typename Identifier>
 std::string GuidText(const Identifier& guid) {
   static_assert(sizeof guid == 16);

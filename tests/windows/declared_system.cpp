@@ -12,6 +12,16 @@
 
 #include "tests/windows/declared.h"
 
+#include "tests/windows/declared_convention.inc"
+
+// The check can fail: a plain member function is not in the convention where there are two.
+#if defined(__i386__)
+struct PlainClass {
+  void Method();
+};
+static_assert(!InInterfaceConvention(&PlainClass::Method));
+#endif
+
 std::vector<Declared> SystemDeclarations() {
   using QueryInterfaceMethod = HRESULT (STDMETHODCALLTYPE IUnknown::*)(REFIID, void**);
   return {

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +24,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kWindowsBuild = VT_WINDOWS_BUILD;
+// The Windows build under test: $VT_WINDOWS_BUILD (make test-windows passes its WIN_BUILD),
+// else the one this build was configured with.
+fs::path ChosenWindowsBuild() {
+  const char* chosen = std::getenv("VT_WINDOWS_BUILD");
+  return chosen && *chosen ? fs::path(chosen) : fs::path(VT_WINDOWS_BUILD);
+}
+
+const fs::path kWindowsBuild = ChosenWindowsBuild();
 const fs::path kWineRun = VT_WINE_RUN;
+
+// What Wine must run a program as, from the machine its executable's header names (the
+// build's own architecture, so the two cannot disagree): "x86_64", "i686", or empty.
+std::string ArchitectureOf(const fs::path& program) {
+  std::ifstream file(program, std::ios::binary);
+  char header[4096] = {};
+  file.read(header, sizeof header);
+  std::uint32_t peOffset = 0;
+  std::memcpy(&peOffset, header + 0x3C, sizeof peOffset);
+  if (peOffset > sizeof header - 6 || std::memcmp(header + peOffset, "PE\0\0", 4) != 0) return "";
+  std::uint16_t machine = 0;
+  std::memcpy(&machine, header + peOffset + 4, sizeof machine);
+  return machine == 0x8664 ? "x86_64" : machine == 0x014C ? "i686" : "";
+}
 
 struct Plugin {
   const char* library;
@@ -86,9 +109,10 @@ std::string WinePath(const fs::path& path) {
 
 class WindowsGraph : public VantrelSession {
  protected:
-  // Runs a Windows program in this test's prefix; its output goes to a log, returned.
+  // Runs a Windows program of the build's architecture in this test's prefix; its output
+  // goes to a log, returned.
   int Wine(const std::vector<std::string>& args, std::string* log) {
-    std::string command = "'" + kWineRun.string() + "' '" + (root_ / "prefix").string() + "' x86_64";
+    std::string command = "'" + kWineRun.string() + "' '" + (root_ / "prefix").string() + "' " + arch_;
     for (const std::string& arg : args) command += " '" + arg + "'";
     command += " > '" + (root_ / "wine.log").string() + "' 2>&1";
     const int status = std::system(command.c_str());
@@ -107,6 +131,8 @@ class WindowsGraph : public VantrelSession {
     }
     return {info.out.substr(brace, 38), info.out.substr(0, info.out.find('\n'))};
   }
+
+  std::string arch_ = ArchitectureOf(kWindowsBuild / "bin" / "graph_client.exe");
 
   std::string ExportClassesRoot(const std::string& name) {
     std::string log;
@@ -131,6 +157,7 @@ class WindowsGraph : public VantrelSession {
 TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRendersAndUnregisters) {
   ASSERT_TRUE(fs::exists(kWindowsBuild / "bin" / "graph_client.exe"))
       << "no Windows build in " << kWindowsBuild << ": make test-windows builds it";
+  ASSERT_FALSE(arch_.empty()) << "graph_client.exe is neither x86_64 nor i686";
   // The device enumerator fills the category with the system's own filters when first
   // asked: asked once before the registry is taken as it was.
   const fs::path categoryClient = kWindowsBuild / "bin" / "category_client.exe";
