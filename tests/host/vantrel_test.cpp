@@ -991,8 +991,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Vantrel, AFullStandardOutputIsAProcessingFailure) {
   std::string error;
   ASSERT_TRUE(WriteAudioFile(Path("in.wav"), 44100, 2, Material(4096), &error)) << error;
-  const std::string command = "cd '" + files_.string() + "' && VANTREL_REGISTRY='" + registry_ + "' '" VANTREL_BINARY
-                              "' render VtEncoder -i in.wav -o - > /dev/full 2> err.txt";
+  // The shell gives the redirection; the environment is what every other run gets.
+  const std::string leaks = DrawingLeakOptions(fs::path(registry_).parent_path().string(), false).front();
+  const std::string command = "cd '" + files_.string() + "' && " + leaks + " VANTREL_REGISTRY='" + registry_ + "' '"
+                              VANTREL_BINARY "' render VtEncoder -i in.wav -o - > /dev/full 2> err.txt";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
