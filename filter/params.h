@@ -28,7 +28,8 @@ inline constexpr ParamDesc kParams[] = {
     kUnusedSlot,  // keeps the slot count at five; its value is a not-a-number, never read
 };
 inline constexpr ParamReading kReadings[] = {
-    {kCutoffLevel, "logarithmic: 0 = 32 Hz, 10000 = 840 Hz, 20000 = 22050 Hz"},
+    {kCutoffLevel, "logarithmic: 0 = 32 Hz, 10000 = 840 Hz, 20000 = 22050 Hz", {LogUnit("Hz", kParams[kCutoffLevel])}},
+    {kVolumeOut, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
 };
 inline constexpr ParamTable kTable{kParams, 4, kReadings};
 

@@ -54,18 +54,46 @@ HRESULT ParamAutomation::GetParam(DWORD index, MP_DATA* value) {
   return S_OK;
 }
 
+const ParamReading* ParamAutomation::ReadingOf(DWORD index) const {
+  for (const ParamReading& reading : readings) {
+    if (reading.index == index) return &reading;
+  }
+  return nullptr;
+}
+
 HRESULT ParamAutomation::GetReading(DWORD index, char* buffer, DWORD size) {
   if (!buffer) return E_POINTER;
   if (!IsPublished(index) || size == 0) return E_INVALIDARG;
   buffer[0] = '\0';
-  for (const ParamReading& reading : readings) {
-    if (reading.index != index) continue;
-    const std::size_t length = std::min<std::size_t>(std::strlen(reading.text), size - 1);
-    std::memcpy(buffer, reading.text, length);
-    buffer[length] = '\0';
-    return S_OK;
+  const ParamReading* reading = ReadingOf(index);
+  if (!reading || !reading->text) return S_FALSE;
+  const std::size_t length = std::min<std::size_t>(std::strlen(reading->text), size - 1);
+  std::memcpy(buffer, reading->text, length);
+  buffer[length] = '\0';
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetUnit(DWORD index, DWORD which, ParamUnitInfo* unit) {
+  if (!unit) return E_POINTER;
+  if (!IsPublished(index)) return E_INVALIDARG;
+  const ParamReading* reading = ReadingOf(index);
+  if (!reading || which >= std::size(reading->units) || !reading->units[which].name) return S_FALSE;
+  const ParamUnit& from = reading->units[which];
+  *unit = ParamUnitInfo{from.factor, from.offset, from.scale, {}};
+  std::strncpy(unit->name, from.name, sizeof unit->name - 1);
+  return S_OK;
+}
+
+HRESULT ParamAutomation::GetGovernor(DWORD index, DWORD which, ParamGovernorInfo* governor) {
+  if (!governor) return E_POINTER;
+  if (!IsPublished(index)) return E_INVALIDARG;
+  const ParamReading* reading = ReadingOf(index);
+  if (!reading || which >= std::size(reading->governors) || reading->governors[which].index == kNoParam) {
+    return S_FALSE;
   }
-  return S_FALSE;
+  const ParamGovernor& from = reading->governors[which];
+  *governor = ParamGovernorInfo{from.index, from.from, from.to};
+  return S_OK;
 }
 
 HRESULT ParamAutomation::SetParam(DWORD index, MP_DATA value) {

@@ -54,6 +54,8 @@ class ParamAutomation : public IMediaParams,
 
   // IParamReadings: any thread, lock-free.
   HRESULT STDMETHODCALLTYPE GetReading(DWORD index, char* buffer, DWORD size) override;
+  HRESULT STDMETHODCALLTYPE GetUnit(DWORD index, DWORD which, ParamUnitInfo* unit) override;
+  HRESULT STDMETHODCALLTYPE GetGovernor(DWORD index, DWORD which, ParamGovernorInfo* governor) override;
 
   // IUnpublishedParams: any thread, lock-free.
   HRESULT STDMETHODCALLTYPE GetSlotInfo(DWORD index, MP_PARAMINFO* info) override;
@@ -105,6 +107,8 @@ class ParamAutomation : public IMediaParams,
   // The host's sink for this thread's use: a counted copy taken under its own lock.
   ComPtr<IParamEditNotify> HostSink();
   HRESULT SetCaptured(const DWORD* indices, DWORD count, bool held);
+  // The readings list's entry for `index`, or none.
+  const ParamReading* ReadingOf(DWORD index) const;
 
   IUnknown* const filter;
   ModuleObject counted;

@@ -33,11 +33,34 @@ static_assert(offsetof(ParamDesc, internalMin) == sizeof(MP_PARAMINFO));
 static_assert(offsetof(ParamDesc, internalMax) == 152);
 static_assert(offsetof(ParamDesc, enumTexts) == 156 || offsetof(ParamDesc, enumTexts) == 160);
 
-// How a published parameter's host value reads in real units, where its unit text alone
-// would mislead (a scaled or logarithmic mapping). Written once, beside the table.
+// A unit a value may be typed in, and how it converts to the host value (kUnit*).
+struct ParamUnit {
+  const char* name = nullptr;
+  std::int32_t scale = kUnitScaled;
+  double factor = 1;
+  double offset = 0;
+};
+// `hostPerUnit` host steps make one of the unit ("ms" on a scale of tenths: 10).
+constexpr ParamUnit ScaledUnit(const char* name, double hostPerUnit) { return {name, kUnitScaled, hostPerUnit, 0}; }
+// Gains whose host value `unity` is a factor of 1 (0 dB).
+constexpr ParamUnit DecibelUnit(double unity) { return {"dB", kUnitDecibels, unity, 0}; }
+
+inline constexpr std::uint32_t kNoParam = 0xFFFFFFFF;
+// A parameter whose values `from` .. `to` let the plug-in set another on its own.
+struct ParamGovernor {
+  std::uint32_t index = kNoParam;
+  float from = 0;
+  float to = 0;
+};
+
+// What a published parameter's host value means beyond its record, written once beside the
+// table: how it reads where its unit text alone would mislead (a scaled or logarithmic
+// mapping), the units a value may be typed in, and the modes that can override it.
 struct ParamReading {
   std::uint32_t index;
-  const char* text;
+  const char* text = nullptr;  // none: the unit says it all
+  ParamUnit units[2] = {};
+  ParamGovernor governors[2] = {};
 };
 
 // A table: S records in slot order, of which the first `published` are the host's.
@@ -100,6 +123,13 @@ constexpr ParamDesc WithValueNames(ParamDesc desc, const WCHAR* names) {
 constexpr ParamDesc EnabledParam() { return BoolParam(u"Enabled", 1); }
 // An unused slot: integer 0 to 0, no curves, no texts. Its values map to not-a-number.
 inline constexpr ParamDesc kUnusedSlot{};
+
+// A unit whose natural logarithm is the internal value (a frequency whose internal value is
+// ln Hz): the record's linear mapping turned round.
+constexpr ParamUnit LogUnit(const char* name, const ParamDesc& desc) {
+  const double factor = (double{desc.max} - desc.min) / (double{desc.internalMax} - desc.internalMin);
+  return {name, kUnitLogarithmic, factor, desc.min - desc.internalMin * factor};
+}
 
 // Host value to internal value, and back (stored as 32-bit floats).
 float toInternal(const ParamDesc& desc, float hostValue);

@@ -25,8 +25,9 @@ inline constexpr ParamDesc kParams[] = {
     kUnusedSlot,  // saved and restored; its value is a not-a-number, never read
 };
 inline constexpr ParamReading kReadings[] = {
-    {kAttackTime, "tenths of a millisecond at factor 1: 100 = 10 ms"},
-    {kReleaseTime, "tenths of a millisecond at factor 1: 1000 = 100 ms"},
+    {kDefaultGain, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
+    {kAttackTime, "tenths of a millisecond at factor 1: 100 = 10 ms", {ScaledUnit("ms", 10)}},
+    {kReleaseTime, "tenths of a millisecond at factor 1: 1000 = 100 ms", {ScaledUnit("ms", 10)}},
 };
 inline constexpr ParamTable kTable{kParams, 4, kReadings};
 

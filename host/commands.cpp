@@ -6,6 +6,7 @@
 
 #include "host/host_error.h"
 #include "host/loaded_plugin.h"
+#include "host/param_units.h"
 #include "host/plugin_catalog.h"
 #include "host/plugin_module.h"
 #include "platform/host_interfaces.h"
@@ -160,6 +161,10 @@ int ShowInfo(const std::string& name) {
     std::snprintf(range, sizeof range, "%g to %g", param.info.min, param.info.max);
     std::string values = param.reading;
     for (const std::string& text : param.enumTexts) values += (values.empty() ? "" : ", ") + text;
+    // The units a value may be typed in, where they are more than the unit column says.
+    std::string units;
+    for (const TypedUnit& unit : UnitsOf(param)) units += (units.empty() ? "" : ", ") + unit.name;
+    if (!units.empty() && units != param.Unit()) values += (values.empty() ? "" : "; ") + ("--set in " + units);
     std::printf("  %5u  %-16s %-12s %-22s %-10g %-9s %s\n", param.index, param.Label().c_str(), TypeName(param.info.type),
                 range, param.info.neutral, param.Unit().c_str(), values.c_str());
   };
@@ -167,6 +172,21 @@ int ShowInfo(const std::string& name) {
   if (!plugin.params->Unpublished().empty()) {
     std::printf("\n  settings of the plug-in's page, not automatable by a host (--set and presets only):\n");
     for (const ParamDescription& param : plugin.params->Unpublished()) show(param);
+  }
+  return 0;
+}
+
+int ShowSettable(const std::string& name) {
+  LoadedPlugin plugin(FindPlugin(name));
+  for (const auto* list : {&plugin.params->Published(), &plugin.params->Unpublished()}) {
+    for (const ParamDescription& param : *list) {
+      std::string units;
+      for (const TypedUnit& unit : UnitsOf(param)) units += (units.empty() ? "" : " ") + unit.name;
+      std::string line = param.Label() + "\t" + units;
+      for (const std::string& text : param.enumTexts) line += "\t" + text;
+      if (param.info.type == MPT_BOOL) line += "\ton\toff";
+      std::printf("%s\n", line.c_str());
+    }
   }
   return 0;
 }

@@ -8,3 +8,6 @@
 int RegisterLibraries(const std::vector<std::string>& libraries, bool unregister);
 int ListPlugins(bool namesOnly = false);
 int ShowInfo(const std::string& plugin);
+// What --set takes, for shell completion: a line per parameter (published, then the page's
+// own), its label, its units space-separated and its value names, tab-separated.
+int ShowSettable(const std::string& plugin);

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   std::string plugin;
   CLI::App* infoCommand = app.add_subcommand("info", "a plug-in's classes and parameters");
   infoCommand->add_option("PLUGIN", plugin, "library path, library name or display name")->required();
+  bool settableOnly = false;
+  infoCommand->add_flag("--names", settableOnly,
+                        "only what --set takes, a parameter per line: its name, units and value names, tab-separated");
 
   RenderOptions render;
   CLI::App* renderCommand = app.add_subcommand("render", "render an audio file through plug-ins");
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
   renderCommand->add_option("-o,--output", render.output,
                             "output audio file, - for standard output (the input's format unless asked otherwise)")
       ->required();
-  renderCommand->add_option("--set", render.sets, "NAME=VALUE (host value; N:NAME for the N-th plug-in)");
+  renderCommand->add_option("--set", render.sets, "NAME=VALUE (host value, or in a unit it reads in: 250ms, -6dB; N:NAME for the N-th plug-in)");
   renderCommand->add_option("--automation", render.automation, "envelopes in JSON");
   renderCommand->add_option("--preset", render.preset, "settings to load into the first plug-in");
   renderCommand->add_option("--save-preset", render.savePreset, "where to save the first plug-in's settings");
@@ -56,14 +59,14 @@ int main(int argc, char** argv) {
   CLI::App* pageCommand = app.add_subcommand("page", "draw a plug-in's property page into a PNG (no display needed)");
   pageCommand->add_option("PLUGIN", page.plugin, "library path, library name or display name")->required();
   pageCommand->add_option("-o,--output", page.output, "the PNG file")->required();
-  pageCommand->add_option("--set", page.sets, "NAME=VALUE (host value), applied after the preset");
+  pageCommand->add_option("--set", page.sets, "NAME=VALUE (host value, or in a unit it reads in), applied after the preset");
   pageCommand->add_option("--preset", page.preset, "settings to load first");
   pageCommand->add_option("--scale", page.scale, "pixels per pixel of the page, 0.5 to 8 (default 1)");
 
   CLI::App* editCommand = app.add_subcommand("edit", "open a plug-in's property page in a window and edit its settings");
   editCommand->add_option("PLUGIN", page.plugin, "library path, library name or display name")->required();
   editCommand->add_option("--preset", page.preset, "settings to load first");
-  editCommand->add_option("--set", page.sets, "NAME=VALUE (host value), applied after the preset");
+  editCommand->add_option("--set", page.sets, "NAME=VALUE (host value, or in a unit it reads in), applied after the preset");
   editCommand->add_option("--save-preset", page.savePreset, "where to save the settings when the window closes");
   editCommand->add_option("--record", page.record, "where to write the edits as an automation file (JSON)");
   editCommand->add_option("--scale", page.scale, "pixels per pixel of the page, 0.5 to 8 (default: the screen's)");
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
     if (*registerCommand) return RegisterLibraries(libraries, false);
     if (*unregisterCommand) return RegisterLibraries(libraries, true);
     if (*listCommand) return ListPlugins(namesOnly);
-    if (*infoCommand) return ShowInfo(plugin);
+    if (*infoCommand) return settableOnly ? ShowSettable(plugin) : ShowInfo(plugin);
     if (*renderCommand) {
       render.progress = isatty(STDERR_FILENO);
       const RenderReport report = Render(render);

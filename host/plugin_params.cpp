@@ -7,17 +7,21 @@
 #include <cstring>
 
 #include "host/host_error.h"
+#include "host/param_units.h"
 #include "host/same_text.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 #include "platform/task_memory.h"
 
 namespace {
-std::string Number(float value) {
+std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
+// More units or governors than any parameter has: a plug-in that never says "no more" is
+// not asked forever.
+constexpr DWORD kMostUnits = 16;
 }  // namespace
 
 std::string Narrow(const char16_t* text) {
@@ -76,12 +80,22 @@ PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginNam
   DWORD count = 0;
   info_->GetParamCount(&count);
   for (DWORD index = 0; index < count; ++index) {
-    ParamDescription description{index, {}, {}, {}};
+    ParamDescription description{};
+    description.index = index;
     if (FAILED(info_->GetParamInfo(index, &description.info))) continue;
     WCHAR* text = nullptr;
     if (SUCCEEDED(info_->GetParamText(index, &text))) description.enumTexts = ValueNames(text);
     char reading[256] = {};
     if (readings && readings->GetReading(index, reading, sizeof reading) == S_OK) description.reading = reading;
+    ParamUnitInfo unit{};
+    for (DWORD k = 0; k < kMostUnits && readings && readings->GetUnit(index, k, &unit) == S_OK; ++k) {
+      unit.name[sizeof unit.name - 1] = '\0';
+      description.units.push_back(unit);
+    }
+    ParamGovernorInfo governor{};
+    for (DWORD k = 0; k < kMostUnits && readings && readings->GetGovernor(index, k, &governor) == S_OK; ++k) {
+      description.governors.push_back(governor);
+    }
     published_.push_back(description);
   }
   // The slot count is the first field after the version in the saved settings.
@@ -99,7 +113,8 @@ PluginParams::PluginParams(IUnknown* object, std::string pluginName) : pluginNam
   ComPtr<IUnpublishedParams> unpublished;
   object->QueryInterface(IID_IUnpublishedParams, unpublished.PutVoid());  // optional
   for (DWORD index = count; unpublished && index < slotCount_; ++index) {
-    ParamDescription description{index, {}, {}, {}};
+    ParamDescription description{};
+    description.index = index;
     if (FAILED(unpublished->GetSlotInfo(index, &description.info))) continue;
     WCHAR* text = nullptr;
     if (SUCCEEDED(unpublished->GetSlotText(index, &text))) description.enumTexts = ValueNames(text);
@@ -151,6 +166,10 @@ float PluginParams::ParseValue(DWORD index, const std::string& text, const std::
       if (SameText(text, off)) return 0;
     }
   }
+  // A number with a unit after it, where a number is what the parameter takes.
+  if (const std::optional<NumberWithUnit> typed = SplitUnit(text); typed && param && !named && param->info.type != MPT_BOOL) {
+    return ParseInUnit(*param, *typed, what);
+  }
   float value = 0;
   try {
     value = ParseHostValue(text, what);
@@ -166,6 +185,33 @@ float PluginParams::ParseValue(DWORD index, const std::string& text, const std::
     throw;
   }
   CheckRange(index, value, what);
+  return value;
+}
+
+float PluginParams::ParseInUnit(const ParamDescription& param, const NumberWithUnit& typed, const std::string& what) const {
+  const std::vector<TypedUnit> units = UnitsOf(param);
+  const auto unit = std::find_if(units.begin(), units.end(), [&](const TypedUnit& u) { return SameText(u.name, typed.unit); });
+  const std::string given = Number(typed.value) + typed.unit;
+  if (unit == units.end()) {
+    if (units.empty()) {
+      throw HostError(kExitBadInput, what + ": \"" + given + "\": " + param.Label() + " takes a number without a unit");
+    }
+    std::string accepted;
+    for (std::size_t k = 0; k < units.size(); ++k) {
+      accepted += (k == 0 ? "" : k + 1 == units.size() ? " or " : ", ") + units[k].name;
+    }
+    throw HostError(kExitBadInput, what + ": \"" + given + "\": " + param.Label() + " reads in " + accepted + ", not " +
+                                       typed.unit);
+  }
+  const double host = ToHostValue(*unit, typed.value);
+  const float value = static_cast<float>(host);
+  if (!std::isfinite(host) || !(value >= param.info.min && value <= param.info.max)) {
+    throw HostError(kExitBadInput, what + ": " + given + (std::isfinite(host) ? " is " + Number(value) : " has no value") +
+                                       " on its scale, outside its range " + Number(param.info.min) + " to " +
+                                       Number(param.info.max) + " (" + Number(FromHostValue(*unit, param.info.min)) + " " +
+                                       unit->name + " to " + Number(FromHostValue(*unit, param.info.max)) + " " +
+                                       unit->name + ")");
+  }
   return value;
 }
 

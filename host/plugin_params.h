@@ -8,12 +8,16 @@
 #include "platform/com_ptr.h"
 #include "platform/media_params.h"
 
+struct NumberWithUnit;
+
 struct ParamDescription {
   DWORD index;
   MP_PARAMINFO info;
   std::vector<std::string> enumTexts;  // the names of an enumeration's values
   std::string reading;  // how the value reads in real units, where the unit misleads
   bool published = true;  // false: a slot of the plug-in's own, which no host automates
+  std::vector<ParamUnitInfo> units;            // units its readings list gives
+  std::vector<ParamGovernorInfo> governors;    // parameters whose mode can set it, likeliest first
 
   std::string Label() const;
   std::string Unit() const;
@@ -34,10 +38,13 @@ class PluginParams {
   // A label (a published parameter's or a described slot's, case-insensitively) or a slot
   // index; throws HostError (exit 2) naming the parameter when there is no such one.
   DWORD Resolve(const std::string& name) const;
-  // A host value for slot `index` from text: a number, and where the slot names its values
-  // one of the names, for a switch on/off/true/false (all case-insensitive). A described
-  // slot's value must lie in its range. Throws HostError (exit 2) naming `what`.
+  // A host value for slot `index` from text: a number, a number in a unit the parameter
+  // reads in ("250ms"), and where the slot names its values one of the names, for a switch
+  // on/off/true/false (all case-insensitive). A described slot's value must lie in its
+  // range. Throws HostError (exit 2) naming `what`.
   float ParseValue(DWORD index, const std::string& text, const std::string& what) const;
+  // A number typed in a unit (SplitUnit's parts) as the host value, as ParseValue.
+  float ParseInUnit(const ParamDescription& param, const NumberWithUnit& typed, const std::string& what) const;
   // Throws HostError (exit 2) when `value` lies outside a described slot's range.
   void CheckRange(DWORD index, float value, const std::string& what) const;
   // The described slot at `index` (published or not), or none.

@@ -52,7 +52,9 @@ void SavePreset(const LoadedPlugin& plugin, const std::string& path) {
   WritePresetFile(path, plugin.entry.filterClsid, stream->Bytes());
 }
 
-void ApplySetting(const PluginParams& params, const std::string& name, const std::string& value) {
+std::pair<DWORD, float> ApplySetting(const PluginParams& params, const std::string& name, const std::string& value) {
   const DWORD index = params.Resolve(name);
-  params.Set(index, params.ParseValue(index, value, "--set " + name), name);
+  const float hostValue = params.ParseValue(index, value, "--set " + name);
+  params.Set(index, hostValue, name);
+  return {index, hostValue};
 }

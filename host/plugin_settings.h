@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "host/loaded_plugin.h"
 #include "host/preset_file.h"
@@ -14,5 +15,6 @@ std::string ClassName(const CLSID& clsid);
 void LoadPreset(LoadedPlugin& plugin, const PresetFile& preset, const std::string& path);
 // Saves `plugin`'s settings as a preset file (written whole or not at all).
 void SavePreset(const LoadedPlugin& plugin, const std::string& path);
-// "NAME=VALUE" on `params` (NAME a label or slot index); throws HostError (exit 2).
-void ApplySetting(const PluginParams& params, const std::string& name, const std::string& value);
+// "NAME=VALUE" on `params` (NAME a label or slot index); throws HostError (exit 2). Returns
+// the slot and the host value it was given.
+std::pair<DWORD, float> ApplySetting(const PluginParams& params, const std::string& name, const std::string& value);

@@ -21,6 +21,7 @@
 #include "host/plugin_settings.h"
 #include "host/preset_file.h"
 #include "host/render_files.h"
+#include "host/setting_watch.h"
 #include "host/tempo_map.h"
 #include "platform/filter_graph.h"
 #include "platform/instrument_interfaces.h"
@@ -146,17 +147,22 @@ RenderReport Render(const RenderOptions& options) {
   // Settings before streaming: the preset, then each --set in order, then the envelopes.
   LoadedPlugin& first = *chain.plugins.front();
   if (!options.preset.empty()) LoadPreset(first, preset, options.preset);
+  SettingWatch watch;
   for (const std::string& assignment : options.sets) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) throw HostError(kExitBadInput, "--set " + assignment + ": expected NAME=VALUE");
     const auto [position, name] = SplitTarget(assignment.substr(0, equals), chain.plugins.size());
-    ApplySetting(*chain.plugins[position]->params, name, assignment.substr(equals + 1));
+    const std::string typed = assignment.substr(equals + 1);
+    const auto [index, value] = ApplySetting(*chain.plugins[position]->params, name, typed);
+    watch.Given(*chain.plugins[position], index, value, typed);
   }
   for (const AutomationEnvelope& envelope : envelopes) {
     try {
       const auto [position, name] = SplitTarget(envelope.param, chain.plugins.size());
       const PluginParams& params = *chain.plugins[position]->params;
-      params.AddEnvelope(params.Resolve(name), envelope.segments, name);
+      const DWORD index = params.Resolve(name);
+      params.AddEnvelope(index, envelope.segments, name);
+      watch.Automated(*chain.plugins[position], index);
     } catch (const HostError& failure) {
       throw HostError(failure.ExitCode(),
                       options.automation + ":" + std::to_string(envelope.line) + ": " + failure.what());
@@ -242,5 +248,7 @@ RenderReport Render(const RenderOptions& options) {
     SavePreset(first, options.savePreset);
   }
   files.Commit();
-  return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels, files.Notices()};
+  std::vector<std::string> notices = files.Notices();
+  for (std::string& line : watch.Changed()) notices.push_back(std::move(line));
+  return {chain.sink->FramesWritten(), outFormat->nSamplesPerSec, outFormat->nChannels, std::move(notices)};
 }

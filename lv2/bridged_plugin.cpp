@@ -9,7 +9,7 @@
 
 #include "host/host_error.h"
 #include "lv2/plugin_description.h"
-#include "lv2/same_host_value.h"
+#include "host/same_host_value.h"
 #include "lv2/stereo_copy.h"
 #include "platform/wave_format.h"
 

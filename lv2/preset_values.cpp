@@ -6,7 +6,7 @@
 #include "host/host_error.h"
 #include "host/plugin_settings.h"
 #include "lv2/factory_presets.h"
-#include "lv2/same_host_value.h"
+#include "host/same_host_value.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 

@@ -39,7 +39,12 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"Cutoff3", 12, 47990, 1200, u"Hz", 12, 47990),
     FloatParam(u"Cutoff4", 13, 48000, 5000, u"Hz", 13, 48000),
 };
-inline constexpr ParamTable kTable{kParams, 13};
+inline constexpr ParamReading kReadings[] = {
+    {kVolumeOut1, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},     {kVolumeOut1 + 1, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
+    {kVolumeOut1 + 2, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}}, {kVolumeOut1 + 3, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
+    {kVolumeOut1 + 4, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
+};
+inline constexpr ParamTable kTable{kParams, 13, kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{832E7355-98B8-4A8C-9634-FEB1BE374D5E}");
 inline constexpr CLSID kPageClsid = MakeGuid("{E876E3DB-B163-422C-B717-F3D82BA5E57F}");

@@ -72,10 +72,40 @@ struct IMediaParamInfo : IUnknown {
 // real units where its unit text alone would mislead ("tenths of a millisecond").
 inline constexpr IID IID_IParamReadings = MakeGuid("{3F0B6A52-9C1E-4D7A-B8E4-2C5D7A9F1E63}");
 
+// How a value typed in a unit becomes the host value.
+inline constexpr std::int32_t kUnitScaled = 0;       // host = offset + factor × value
+inline constexpr std::int32_t kUnitLogarithmic = 1;  // host = offset + factor × ln(value)
+inline constexpr std::int32_t kUnitDecibels = 2;     // host = factor × 10^(value / 20)
+
+// A unit a published parameter's value may be given in. Where a parameter has any, they are
+// all it reads in; where it has none, its unit text is taken at its word.
+struct ParamUnitInfo {
+  double factor;
+  double offset;
+  std::int32_t scale;  // kUnit*
+  char name[12];       // as typed: "ms", "Hz", "BPM", "dB"; zero-terminated
+};
+static_assert(sizeof(ParamUnitInfo) == 32);
+
+// A parameter whose mode lets the plug-in set another on its own: it does so while the
+// governing parameter's value lies in `from` .. `to`.
+struct ParamGovernorInfo {
+  DWORD index;
+  MP_DATA from;
+  MP_DATA to;
+};
+static_assert(sizeof(ParamGovernorInfo) == 12);
+
 struct IParamReadings : IUnknown {
   // S_OK with the text (cut to fit, always terminated); S_FALSE and an empty text when the
   // unit says it all; E_INVALIDARG for an unpublished index or no room; E_POINTER for none.
   virtual HRESULT STDMETHODCALLTYPE GetReading(DWORD index, char* buffer, DWORD size) = 0;
+  // The `which`-th unit of a published parameter (from 0): S_OK, or S_FALSE past its last.
+  // E_INVALIDARG for an unpublished index; E_POINTER for no record.
+  virtual HRESULT STDMETHODCALLTYPE GetUnit(DWORD index, DWORD which, ParamUnitInfo* unit) = 0;
+  // The `which`-th parameter whose mode can set this one, the likeliest cause first;
+  // results as GetUnit's.
+  virtual HRESULT STDMETHODCALLTYPE GetGovernor(DWORD index, DWORD which, ParamGovernorInfo* governor) = 0;
 
  protected:
   ~IParamReadings() = default;

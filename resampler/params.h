@@ -25,7 +25,11 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"Mix", 0, 100, 100, u"%", 0, 1),
     kUnusedSlot,  // keeps the slot count at four; its value is a not-a-number, never read
 };
-inline constexpr ParamTable kTable{kParams, 3};
+// Rate's unit text names the parameter; its values are hertz.
+inline constexpr ParamReading kReadings[] = {
+    {kRate, nullptr, {ScaledUnit("Hz", 1)}},
+};
+inline constexpr ParamTable kTable{kParams, 3, kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{65BA8D73-1A07-4636-9CE5-4C53D747D06F}");
 inline constexpr CLSID kPageClsid = MakeGuid("{22FDF311-A991-44FB-8D00-17B927C47954}");

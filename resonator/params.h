@@ -36,10 +36,10 @@ inline constexpr ParamDesc kParams[] = {
     kUnusedSlot,  // keeps the slot count at eleven; its value is a not-a-number, never read
 };
 inline constexpr ParamReading kReadings[] = {
-    {kResonance, "tenths of a percent: 1000 = 100 %"},
-    {kDryOut, "tenths of a percent: 1000 = 100 %"},
-    {kWetOut, "tenths of a percent: 1000 = 100 %"},
-    {kVolume, "tenths of a percent: 1000 = 100 %"},
+    {kResonance, "tenths of a percent: 1000 = 100 %", {ScaledUnit("%", 10)}},
+    {kDryOut, "tenths of a percent: 1000 = 100 %", {ScaledUnit("%", 10), DecibelUnit(1000)}},
+    {kWetOut, "tenths of a percent: 1000 = 100 %", {ScaledUnit("%", 10), DecibelUnit(1000)}},
+    {kVolume, "tenths of a percent: 1000 = 100 %", {ScaledUnit("%", 10), DecibelUnit(1000)}},
 };
 inline constexpr ParamTable kTable{kParams, 10, kReadings};
 

@@ -55,11 +55,22 @@ inline constexpr ParamDesc kParams[] = {
     FloatParam(u"Tempo", 50, 9999, 1200, u"BPM", 5, 999),
     kUnusedSlot,  // the spare slot; its value is a not-a-number, never read
 };
+// The tempo rewrites both delays while TempoSync is Manual or Host, and the host's tempo
+// sets Tempo while it is Host; Link mirrors each side's delay, feedback, crossfeed and mix.
+inline constexpr ParamGovernor kSyncedByTempo{kTempoSync, 1, 2};
+inline constexpr ParamGovernor kSyncedByHost{kTempoSync, 2, 2};
+inline constexpr ParamGovernor kLinked{kLink, 1, 1};
 inline constexpr ParamReading kReadings[] = {
-    {kDelayL, "tenths of a millisecond: 5000 = 500 ms"},
-    {kDelayR, "tenths of a millisecond: 5000 = 500 ms"},
-    {kCutoff, "logarithmic: 0 = 32 Hz, 10000 = 840 Hz, 20000 = 22050 Hz"},
-    {kTempo, "tenths of a beat per minute: 1200 = 120 BPM"},
+    {kDelayL, "tenths of a millisecond: 5000 = 500 ms", {ScaledUnit("ms", 10)}, {kSyncedByTempo, kLinked}},
+    {kFeedbkL, nullptr, {}, {kLinked}},
+    {kXfeedL, nullptr, {}, {kLinked}},
+    {kMixL, nullptr, {}, {kLinked}},
+    {kDelayR, "tenths of a millisecond: 5000 = 500 ms", {ScaledUnit("ms", 10)}, {kSyncedByTempo, kLinked}},
+    {kFeedbkR, nullptr, {}, {kLinked}},
+    {kXfeedR, nullptr, {}, {kLinked}},
+    {kMixR, nullptr, {}, {kLinked}},
+    {kCutoff, "logarithmic: 0 = 32 Hz, 10000 = 840 Hz, 20000 = 22050 Hz", {LogUnit("Hz", kParams[kCutoff])}},
+    {kTempo, "tenths of a beat per minute: 1200 = 120 BPM", {ScaledUnit("BPM", 10)}, {kSyncedByHost}},
 };
 inline constexpr ParamTable kTable{kParams, kPublished, kReadings};
 

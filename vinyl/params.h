@@ -22,6 +22,7 @@ inline constexpr ParamDesc kParams[] = {
 };
 inline constexpr ParamReading kReadings[] = {
     {kDrive, "the stylus mass in hundredths: 100 = 1, 2400 = 24"},
+    {kVolOut, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
 };
 inline constexpr ParamTable kTable{kParams, 3, kReadings};
 

@@ -192,6 +192,41 @@ TEST(ParamReadings, StatusesAndText) {
   EXPECT_EQ(engine->GetReading(1, nullptr, 8), E_POINTER);
 }
 
+// Units and governors come from the same list, in its order, until S_FALSE; an entry with
+// units and no text has no reading.
+TEST(ParamReadings, UnitsAndGovernorsInOrder) {
+  static constexpr ParamDesc kRecords[] = {EnabledParam(), FloatParam(u"Level", 0, 200, 100, u"%", 0, 2),
+                                           FloatParam(u"Pitch", 0, 100, 50, u"", 3, 10), kUnusedSlot};
+  static constexpr ParamReading kReadings[] = {
+      {1, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}, {{0, 1, 1}}},
+      {2, "logarithmic", {LogUnit("Hz", kRecords[2])}},
+  };
+  auto engine = ComPtr<ParamAutomation>::Adopt(ParamAutomation::Create(nullptr, ParamTable{kRecords, 3, kReadings}));
+  ASSERT_TRUE(engine);
+  char text[16];
+  EXPECT_EQ(engine->GetReading(1, text, sizeof text), S_FALSE);
+  ParamUnitInfo unit{};
+  ASSERT_EQ(engine->GetUnit(1, 1, &unit), S_OK);
+  EXPECT_STREQ(unit.name, "dB");
+  EXPECT_EQ(unit.scale, kUnitDecibels);
+  EXPECT_EQ(unit.factor, 100);
+  EXPECT_EQ(engine->GetUnit(1, 2, &unit), S_FALSE);
+  // ln Hz from 3 to 10 across the host's 0 to 100: host = (ln Hz - 3) × 100 / 7.
+  ASSERT_EQ(engine->GetUnit(2, 0, &unit), S_OK);
+  EXPECT_EQ(unit.scale, kUnitLogarithmic);
+  EXPECT_DOUBLE_EQ(unit.factor, 100.0 / 7);
+  EXPECT_DOUBLE_EQ(unit.offset, -300.0 / 7);
+  ParamGovernorInfo governor{};
+  ASSERT_EQ(engine->GetGovernor(1, 0, &governor), S_OK);
+  EXPECT_EQ(governor.index, 0u);
+  EXPECT_EQ(engine->GetGovernor(1, 1, &governor), S_FALSE);
+  EXPECT_EQ(engine->GetGovernor(0, 0, &governor), S_FALSE);
+  EXPECT_EQ(engine->GetUnit(3, 0, &unit), E_INVALIDARG);
+  EXPECT_EQ(engine->GetGovernor(3, 0, &governor), E_INVALIDARG);
+  EXPECT_EQ(engine->GetUnit(1, 0, nullptr), E_POINTER);
+  EXPECT_EQ(engine->GetGovernor(1, 0, nullptr), E_POINTER);
+}
+
 // A set value holds instead of a running envelope, without the envelope's ramp.
 TEST_F(ParamValues, SetParamOverridesARunningEnvelope) {
   const EnvelopeSegment rise{0, 10'000'000, 0.0f, 200.0f, MP_CURVE_LINEAR, 0};

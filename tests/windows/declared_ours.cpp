@@ -22,6 +22,7 @@
                 #interface "::" #method " is not in the interface convention");
 OWN(IMediaParams, GetParam) OWN(IMediaParams, SetParam) OWN(IMediaParams, AddEnvelope)
 OWN(IMediaParams, FlushEnvelope) OWN(IMediaParams, SetTimeFormat) OWN(IParamReadings, GetReading)
+OWN(IParamReadings, GetUnit) OWN(IParamReadings, GetGovernor)
 OWN(IUnpublishedParams, GetSlotInfo) OWN(IUnpublishedParams, GetSlotText)
 OWN(ISampleSilence, IsSilent) OWN(ISampleSilence, SetSilent)
 OWN(ITimedEventList, GetCount) OWN(ITimedEventList, GetItem)
