@@ -40,7 +40,7 @@ std::string StepKey(const char* name, int step) {
 
 std::string DefaultsFilePath() {
   const std::string library = ThisModulePath();
-  const std::size_t slash = library.rfind('/');
+  const std::size_t slash = library.find_last_of(kPathSeparators);
   if (slash == std::string::npos) return {};
   return library.substr(0, slash + 1) + kDefaultsFileName;
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -15,9 +14,7 @@
 #include "host/loaded_plugin.h"
 #include "host/page_commands.h"
 #include "host/plugin_catalog.h"
-#include "host/preset_file.h"
 #include "host/render.h"
-#include "platform/memory_stream.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -53,10 +50,9 @@ std::vector<float> Material() {
   return samples;
 }
 
-// The MIDI sequence the MIDI-driven plug-ins play: the material's chords, one bar of 1.5 s
-// each (three beats), as a Standard MIDI File of one track, 480 ticks per beat.
-std::vector<std::uint8_t> DemoSong() {
-  const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
+// A MIDI sequence of four bars of 1.5 s each (three beats), each bar's keys held together
+// until just before the next, as a Standard MIDI File of one track, 480 ticks per beat.
+std::vector<std::uint8_t> DemoSong(const std::vector<std::vector<std::uint8_t>>& bars) {
   constexpr int kBar = 3 * 480;
   std::vector<std::uint8_t> events;
   auto delta = [&](int ticks) {
@@ -68,14 +64,14 @@ std::vector<std::uint8_t> DemoSong() {
     } while (ticks > 0);
     for (int i = count - 1; i >= 0; --i) events.push_back(static_cast<std::uint8_t>(bytes[i] | (i > 0 ? 0x80 : 0)));
   };
-  for (int bar = 0; bar < 4; ++bar) {
-    for (int k = 0; k < 3; ++k) {
+  for (const std::vector<std::uint8_t>& keys : bars) {
+    for (const std::uint8_t key : keys) {
       delta(0);
-      events.insert(events.end(), {0x90, static_cast<std::uint8_t>(chords[bar][k]), 96});
+      events.insert(events.end(), {0x90, key, 96});
     }
-    for (int k = 0; k < 3; ++k) {
-      delta(k == 0 ? kBar - 60 : 0);  // a short breath before the next chord
-      events.insert(events.end(), {0x80, static_cast<std::uint8_t>(chords[bar][k]), 64});
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      delta(k == 0 ? kBar - 60 : 0);  // a short breath before the next bar
+      events.insert(events.end(), {0x80, keys[k], 64});
     }
     delta(60);
     events.insert(events.end(), {0xFF, 0x01, 0x00});  // an empty text event keeps the bar's length
@@ -88,34 +84,11 @@ std::vector<std::uint8_t> DemoSong() {
   return file;
 }
 
-// The gapper's settings with patterns that can be heard: its saved stream ends with the
-// pattern bank (32 patterns of a step count, 32 gains and 32 step flags) and the note map,
-// as its stored layout has them; every pattern is rewritten to a rhythm of fixed steps.
-std::vector<std::uint8_t> GapperPreset(LoadedPlugin& plugin) {
-  ComPtr<IPersistStream> persist = plugin.filter.As<IPersistStream>(IID_IPersistStream);
-  auto stream = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
-  if (!persist || !stream || FAILED(persist->Save(stream.Get(), 0))) {
-    throw HostError(kExitProcessing, "demo: the gapper's settings could not be saved");
-  }
-  std::vector<std::uint8_t> bytes = stream->Bytes();
-  constexpr std::size_t kPatternBytes = 4 + 32 * 4 + 32 * 4;
-  constexpr std::size_t kBankBytes = 32 * kPatternBytes;
-  constexpr std::size_t kNoteMapBytes = 128 * 16;
-  if (bytes.size() < kBankBytes + kNoteMapBytes) throw HostError(kExitProcessing, "demo: unexpected gapper settings");
-  const std::size_t bank = bytes.size() - kBankBytes - kNoteMapBytes;
-  for (std::size_t pattern = 0; pattern < 32; ++pattern) {
-    std::uint8_t* at = bytes.data() + bank + pattern * kPatternBytes;
-    const std::int32_t length = pattern % 2 ? 8 : 6;  // two rhythms, so the keys differ
-    std::memcpy(at, &length, 4);
-    for (int step = 0; step < 32; ++step) {
-      const float gain = step % 3 == 0 ? 1.0f : (step % 3 == 1 ? 0.35f : 0.0f);
-      const std::int32_t fixed = 1;
-      std::memcpy(at + 4 + 4 * step, &gain, 4);
-      std::memcpy(at + 4 + 128 + 4 * step, &fixed, 4);
-    }
-  }
-  return bytes;
-}
+// What the resonator plays: the material's chords. What the gapper plays: one key a bar,
+// each a pattern of its shipped defaults (eighths, eighth triplets, a gallop, an
+// eighth-note pump).
+const std::vector<std::vector<std::uint8_t>> kChords = {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
+const std::vector<std::vector<std::uint8_t>> kGates = {{36}, {40}, {47}, {59}};
 
 // What the demo does with each plug-in: settings for its plain render, one automation,
 // and what that automation moves, in words. A plug-in of the build not listed here gets
@@ -215,7 +188,9 @@ int RunDemo(const std::string& folder) {
   std::string error;
   if (!WriteAudioFile(dry, kRate, 2, Material(), &error)) throw HostError(kExitBadInput, error);
   const fs::path song = fs::path(folder) / "chords.mid";
-  WriteFile(song, DemoSong());
+  WriteFile(song, DemoSong(kChords));
+  const fs::path gates = fs::path(folder) / "gates.mid";
+  WriteFile(gates, DemoSong(kGates));
 
   std::vector<PluginEntry> plugins = ScanFolder(BuildPluginFolder());
   if (plugins.empty()) plugins = RegisteredPlugins();
@@ -239,13 +214,7 @@ int RunDemo(const std::string& folder) {
     options.input = dry;
     options.tempo = kBeatsPerMinute;
     if (const Showcase* showcase = FindShowcase(library)) options.sets = showcase->sets;
-    if (plugin.IsInstrument()) options.midi = song.string();
-    if (library == "VtChopper") {
-      LoadedPlugin loaded(plugin);
-      const fs::path preset = fs::path(folder) / "VtChopper.preset";
-      WritePresetFile(preset.string(), plugin.filterClsid, GapperPreset(loaded));
-      options.preset = preset.string();
-    }
+    if (plugin.IsInstrument()) options.midi = (library == "VtChopper" ? gates : song).string();
     options.output = (fs::path(folder) / plain).string();
     Render(options);
     options.output = (fs::path(folder) / automated).string();
@@ -272,7 +241,8 @@ int RunDemo(const std::string& folder) {
     std::printf("\n");
   }
   const fs::path ringer = fs::path(folder) / "VtRinger-mine.wav";
-  std::printf("\nThe MIDI-driven plug-ins played chords.mid (try it: %s render VtRinger -i %s -o %s --midi %s).\n"
+  std::printf("\nVtRinger played chords.mid and VtChopper gates.mid, one key of its patterns a bar (try it: %s render "
+              "VtRinger -i %s -o %s --midi %s).\n"
               "Each automated render used <library>-automation.json beside it.\n",
               ProgramCommand().c_str(), dry.c_str(), ringer.string().c_str(), song.string().c_str());
   return 0;

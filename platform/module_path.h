@@ -6,3 +6,10 @@
 
 // Any thread. Empty when the loader cannot tell.
 std::string ThisModulePath();
+
+// The characters that end a folder's name in such a path: Windows takes either slash.
+#ifdef _WIN32
+inline constexpr const char* kPathSeparators = "\\/";
+#else
+inline constexpr const char* kPathSeparators = "/";
+#endif

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -36,6 +37,12 @@ TEST_F(GapperWindow, AStepAndAFixedFlagEditedInTheGridAreHeardInARender) {
   if (!XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed: the window test cannot run";
   const XvfbDisplay display;
   ASSERT_TRUE(display.Running()) << display.Error();
+  // A registered copy of the library with no defaults file beside it: every pattern starts
+  // open, whatever patterns the build ships.
+  std::filesystem::create_directory(Path("bare"));
+  std::filesystem::copy_file(PluginFolder() / "VtChopper.so", Path("bare/VtChopper.so"));
+  const RunResult registered = Run({"register", Path("bare/VtChopper.so")});
+  ASSERT_EQ(registered.exitCode, 0) << Describe(registered);
 
   // The page opens on key C-5 with its pattern linked into the grid, every step at full
   // gain. Step 0's thumb goes from the top to below the bottom (gain 0); step 1 is fixed.

@@ -32,6 +32,7 @@
 #include "host/audio_file.h"
 #include "host/automation_file.h"
 #include "platform/reg_file.h"
+#include "tests/support/midi_bytes.h"
 #include "tests/support/vantrel_session.h"
 
 
@@ -646,6 +647,35 @@ TEST_F(Vantrel, TheDemoStaysNearFullScale) {
       << command[0] << " is not this program from " << files_;
   const RunResult suggested = Run(std::vector<std::string>(command.begin() + 1, command.end()));
   EXPECT_EQ(suggested.exitCode, 0) << Describe(suggested);
+
+  // The gapper's automated render (its glides lengthened) is heard apart from its plain one.
+  const Audio plain = ReadAudio("demo-out/VtChopper.wav");
+  const Audio automated = ReadAudio("demo-out/VtChopper-automated.wav");
+  ASSERT_EQ(plain.samples.size(), automated.samples.size());
+  double level = 0, difference = 0;
+  for (std::size_t i = 0; i < plain.samples.size(); ++i) {
+    level += double{plain.samples[i]} * plain.samples[i];
+    difference += (double{automated.samples[i]} - plain.samples[i]) * (double{automated.samples[i]} - plain.samples[i]);
+  }
+  EXPECT_GT(10 * std::log10(difference / level), -20.0) << "the automated gate sounds like the plain one";
+}
+
+// The gapper's shipped patterns gate a steady input: a key held for a beat from C-3 up
+// (eighths, sixteenths, dotted eighths, a pump) leaves the input whole at some frames and
+// all but silent at others.
+TEST_F(Vantrel, TheShippedPatternsGateASteadyInput) {
+  using namespace midi_bytes;
+  ASSERT_NO_FATAL_FAILURE(WriteAudio("steady.wav", std::vector<float>(2 * 22050, 0.5f)));
+  for (const std::uint8_t key : {36, 37, 38, 59}) {
+    const Bytes song = Smf(0, 480, {Track({{0, {0x90, key, 100}}, {480, {0x80, key, 0}}})});
+    std::ofstream(Path("key.mid"), std::ios::binary).write(reinterpret_cast<const char*>(song.data()), song.size());
+    const Audio out = Render({"VtChopper", "-i", "steady.wav", "-o", "gated.wav", "--midi", "key.mid"}, "gated.wav");
+    ASSERT_EQ(out.samples.size(), 2u * 22050);
+    // From half a beat on, past the first glide up from silence that any note makes.
+    const auto [low, high] = std::minmax_element(out.samples.begin() + 2 * 11025, out.samples.end());
+    EXPECT_LT(*low, 0.05f) << "key " << int{key};
+    EXPECT_GT(*high, 0.49f) << "key " << int{key};
+  }
 }
 
 // A key 200 000 levels deep once overflowed the stack while the file was formatted.
