@@ -113,8 +113,10 @@ EffectFilter::PendingPass EffectFilter::ReadyToPassOn(SampleOutput* output, Audi
     pass.refused = E_UNEXPECTED;
   } else if (status == S_OK) {
     if (block.zeroPending) {
-      // A buffer with a silence flag tells the host by the flag; any other gets zeros.
-      if (!block.silence) ZeroStretch(block, outputFormat_.nBlockAlign);
+      // A buffer with a silence flag tells the host by the flag, when the filter downstream
+      // reads it (an in-place buffer from upstream may carry one it does not); any other
+      // buffer gets zeros.
+      if (!block.silence || !output->DownstreamReadsSilenceFlag()) ZeroStretch(block, outputFormat_.nBlockAlign);
       block.zeroPending = false;
     }
     block.buffer->SetActualDataLength(outputFormat_.nBlockAlign * block.frames);

@@ -261,8 +261,11 @@ HRESULT BaseOutputPin::CompleteConnect(IPin* receivePin) {
     return E_NOINTERFACE;
   }
   ComPtr<IMemAllocator> allocator;
-  if (FAILED(input->GetAllocator(allocator.Put())) || !allocator) {
-    allocator = ComPtr<IMemAllocator>::Adopt(MemoryAllocator::Create());
+  const bool offered = SUCCEEDED(input->GetAllocator(allocator.Put())) && allocator;
+  if (!offered) {
+    // Our own buffers go to a filter that offered none and may not know the silence flag:
+    // they carry no flag, so a silent buffer is delivered as written zeros.
+    allocator = ComPtr<IMemAllocator>::Adopt(MemoryAllocator::Create(false));
     if (!allocator) return E_OUTOFMEMORY;
   }
   ALLOCATOR_PROPERTIES granted{};
@@ -271,6 +274,7 @@ HRESULT BaseOutputPin::CompleteConnect(IPin* receivePin) {
   if (FAILED(hr)) return hr;
   input_ = input;
   allocator_ = allocator;
+  downstreamAllocator_ = offered;
   return S_OK;
 }
 
@@ -278,6 +282,7 @@ void BaseOutputPin::BreakConnect() {
   if (allocator_) allocator_->Decommit();
   allocator_.Reset();
   input_.Reset();
+  downstreamAllocator_ = false;
 }
 
 HRESULT BaseOutputPin::Active() { return allocator_ ? allocator_->Commit() : VFW_E_NO_ALLOCATOR; }

@@ -116,6 +116,7 @@ class BaseOutputPin : public BasePin, public SampleOutput {
   HRESULT GetDeliveryBuffer(IMediaSample** sample) override;
   HRESULT Deliver(IMediaSample* sample) override;
   HRESULT DeliverEndOfStream() override;
+  bool DownstreamReadsSilenceFlag() const override { return downstreamAllocator_; }
   HRESULT DeliverBeginFlush();
   HRESULT DeliverEndFlush();
   HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
@@ -140,4 +141,5 @@ class BaseOutputPin : public BasePin, public SampleOutput {
  private:
   ComPtr<IMemInputPin> input_;
   ComPtr<IMemAllocator> allocator_;
+  bool downstreamAllocator_ = false;  // the input downstream offered allocator_
 };

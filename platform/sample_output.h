@@ -12,6 +12,9 @@ class SampleOutput {
   // Passes a buffer to the connected input downstream.
   virtual HRESULT Deliver(IMediaSample* sample) = 0;
   virtual HRESULT DeliverEndOfStream() = 0;
+  // Whether the filter downstream reads the buffers' silence flag: it handed out the
+  // buffers, so the flag is its own. Another sees only what the memory holds.
+  virtual bool DownstreamReadsSilenceFlag() const { return true; }
 
  protected:
   ~SampleOutput() = default;

@@ -122,6 +122,26 @@ TEST_P(Contract, SilentInputStaysSilentAndUntouched) {
   }
 }
 
+// A filter of another maker offers no allocator and reads every buffer's memory, knowing
+// no silence flag: silence reaches it as written zeros, from buffers that held sound just
+// before (an in-place buffer from upstream, or one of the plug-in's own pool).
+TEST_P(Contract, SilenceReachesAFilterThatKnowsNoFlagAsZeros) {
+  PluginRig rig(entry, kRate, kMaxBlock, true);
+  ASSERT_TRUE(rig.Connected()) << entry.displayName;
+  EXPECT_EQ(rig.Sink().flagOffered, 0);
+  ASSERT_TRUE(rig.Push(Noise(4096, 5), 512, 0, false));
+  const std::size_t loud = rig.Sink().samples.size();
+  ASSERT_TRUE(rig.Push(Noise(4096, 6), 512, 4096, true));
+  // An effect with a tail (the tape delay's echoes) may still sound; every silent buffer of
+  // the rest must be zeros, never what the memory held.
+  const std::vector<float> quiet(rig.Sink().samples.begin() + static_cast<std::ptrdiff_t>(loud), rig.Sink().samples.end());
+  const std::vector<float> noise = Noise(4096, 6);
+  ASSERT_EQ(quiet.size(), noise.size()) << entry.displayName;
+  std::size_t held = 0;
+  for (std::size_t i = 0; i < quiet.size(); ++i) held += quiet[i] != 0.0f && quiet[i] == noise[i];
+  EXPECT_EQ(held, 0u) << entry.displayName << ": the silent input's memory reached the filter";
+}
+
 TEST_P(Contract, TheHostsBufferSizeDoesNotChangeTheResult) {
   const std::vector<float> input = Noise(20000);
   std::vector<float> reference;

@@ -5,13 +5,15 @@
 #include "platform/filter_graph.h"
 #include "platform/media_type.h"
 
-PluginRig::PluginRig(const PluginEntry& entry, std::uint32_t rate, std::int32_t maxBlock)
-    : PluginRig(entry, MediaType::Audio(FloatWaveFormat(rate, 2)), maxBlock) {}
+PluginRig::PluginRig(const PluginEntry& entry, std::uint32_t rate, std::int32_t maxBlock, bool foreignSink)
+    : PluginRig(entry, MediaType::Audio(FloatWaveFormat(rate, 2)), maxBlock, foreignSink) {}
 
-PluginRig::PluginRig(const PluginEntry& entry, const MediaType& type, std::int32_t maxBlock) : plugin_(entry) {
+PluginRig::PluginRig(const PluginEntry& entry, const MediaType& type, std::int32_t maxBlock, bool foreignSink)
+    : plugin_(entry) {
   source_ = ComPtr<TestSource>::Adopt(new TestSource(type, maxBlock));
   sink_ = ComPtr<TestSink>::Adopt(new TestSink());
   sink_->acceptedTag = type.Wave()->wFormatTag;
+  sink_->offersAllocator = !foreignSink;
   connected_ = SUCCEEDED(source_->Output()->Connect(plugin_.FindPin(u"Input"), &type.Get())) &&
                SUCCEEDED(plugin_.FirstOutput()->Connect(sink_->Input(), nullptr));
   Start();

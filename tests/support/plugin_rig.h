@@ -14,10 +14,11 @@ class PluginRig {
  public:
   // Loads `entry` (throws HostError when it cannot) and connects it for float stereo at
   // `rate`, with source buffers of up to `maxBlock` frames; then starts streaming.
-  PluginRig(const PluginEntry& entry, std::uint32_t rate, std::int32_t maxBlock);
+  // With `foreignSink`, the sink is a filter of another maker (TestSink::offersAllocator).
+  PluginRig(const PluginEntry& entry, std::uint32_t rate, std::int32_t maxBlock, bool foreignSink = false);
   // The same, the source offering `type` (stereo float in another form) and the sink
   // taking its format tag.
-  PluginRig(const PluginEntry& entry, const MediaType& type, std::int32_t maxBlock);
+  PluginRig(const PluginEntry& entry, const MediaType& type, std::int32_t maxBlock, bool foreignSink = false);
   ~PluginRig();
   PluginRig(const PluginRig&) = delete;
   PluginRig& operator=(const PluginRig&) = delete;

@@ -68,15 +68,24 @@ HRESULT TestSink::Pin::CheckMediaType(const AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
+HRESULT TestSink::Pin::GetAllocator(IMemAllocator** allocator) {
+  if (!sink_.offersAllocator) {
+    if (allocator) *allocator = nullptr;
+    return VFW_E_NO_ALLOCATOR;
+  }
+  return BaseInputPin::GetAllocator(allocator);
+}
+
 HRESULT TestSink::Pin::Receive(IMediaSample* sample) {
   ++sink_.buffers;
   const std::size_t count = static_cast<std::size_t>(sample->GetActualDataLength()) / sizeof(float);
   ComPtr<ISampleSilence> silence;
   sample->QueryInterface(IID_ISampleSilence, silence.PutVoid());
+  if (silence) ++sink_.flagOffered;
   BYTE* data = nullptr;
   sample->GetPointer(&data);
   const auto* first = reinterpret_cast<const float*>(data);
-  const bool flagged = silence && silence->IsSilent();
+  const bool flagged = sink_.offersAllocator && silence && silence->IsSilent();
   if (flagged) ++sink_.silentBuffers;
   if (!sink_.keepSamples) return S_OK;
   if (flagged) {

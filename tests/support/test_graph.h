@@ -64,12 +64,17 @@ class TestSink final : public SinglePinFilter {
   int segments = 0;
   // Set to refuse every type but this format tag.
   std::uint16_t acceptedTag = WAVE_FORMAT_IEEE_FLOAT;
+  // Off: as a filter of another maker, which offers no allocator and reads every buffer's
+  // memory, knowing no silence flag. Set before connecting.
+  bool offersAllocator = true;
+  int flagOffered = 0;  // buffers that came with the silence flag's interface
 
  private:
   class Pin final : public BaseInputPin {
    public:
     explicit Pin(TestSink& filter) : BaseInputPin(filter, u"Input"), sink_(filter) {}
     HRESULT CheckMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT STDMETHODCALLTYPE GetAllocator(IMemAllocator** allocator) override;
     HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
     HRESULT STDMETHODCALLTYPE EndOfStream() override;
     HRESULT STDMETHODCALLTYPE BeginFlush() override;
