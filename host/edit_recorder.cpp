@@ -1,6 +1,7 @@
 #include "host/edit_recorder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 HRESULT EditRecorder::BeginEdit(const DWORD* indices, DWORD count) {
@@ -13,7 +14,9 @@ HRESULT EditRecorder::ValuesChanged(const DWORD* indices, DWORD count, const flo
   if ((!indices || !values) && count) return E_POINTER;
   const auto since = std::chrono::steady_clock::now() - start_;
   // 100-ns units, as the automation file's segments count time.
-  const std::int64_t time = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(since).count();
+  const std::int64_t time =
+      clock_ ? clock_()
+             : std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(since).count();
   try {
     for (DWORD i = 0; i < count; ++i) edits_.push_back({time, indices[i], values[i]});
   } catch (const std::bad_alloc&) {
@@ -38,8 +41,10 @@ std::vector<AutomationEnvelope> EditRecorder::Envelopes(const std::vector<Edit>&
     AutomationEnvelope envelope;
     const ParamDescription* published = params.Find(index);
     envelope.param = published ? published->Label() : std::to_string(index);
-    for (const Edit& edit : edits) {
-      if (edit.index != index) continue;
+    std::vector<Edit> mine;
+    std::copy_if(edits.begin(), edits.end(), std::back_inserter(mine), [index](const Edit& edit) { return edit.index == index; });
+    std::stable_sort(mine.begin(), mine.end(), [](const Edit& a, const Edit& b) { return a.time < b.time; });
+    for (const Edit& edit : mine) {
       if (!envelope.segments.empty()) envelope.segments.back().end = edit.time;
       envelope.segments.push_back({edit.time, edit.time, edit.value, edit.value, MP_CURVE_JUMP, 0});
     }

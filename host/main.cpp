@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
   editCommand->add_option("--preset", page.preset, "settings to load first");
   editCommand->add_option("--set", page.sets, "NAME=VALUE (host value, or in a unit it reads in), applied after the preset");
   editCommand->add_option("--save-preset", page.savePreset, "where to save the settings when the window closes");
-  editCommand->add_option("--record", page.record, "where to write the edits as an automation file (JSON)");
+  editCommand->add_option("--record", page.record,
+                          "where to write the edits as an automation file (JSON); with -i, at their positions in the file");
+  editCommand->add_option("-i,--input", page.input, "an audio file played through the plug-in in a loop while editing");
+  editCommand->add_option("--device", page.device, "where -i plays: default (the system's audio output) or null (silent)");
   editCommand->add_option("--scale", page.scale, "pixels per pixel of the page, 0.5 to 8 (default: the screen's)");
 
   std::string demoFolder = "demo-out";

@@ -9,6 +9,7 @@
 
 #include "forms/offscreen.h"
 #include "forms/window.h"
+#include "host/edit_playback.h"
 #include "host/edit_recorder.h"
 #include "host/host_error.h"
 #include "host/page_host.h"
@@ -96,8 +97,19 @@ int EditPage(const PageOptions& options) {
     std::string error;
     std::unique_ptr<forms::Window> window = forms::Window::Open(page.Dialog(), page.Title(), options.scale, &error);
     if (!window) throw HostError(kExitBadInput, "edit: " + error);
-    recorder->Start();
+    std::unique_ptr<EditPlayback> playback;
+    if (!options.input.empty()) {
+      playback = std::make_unique<EditPlayback>(*plugin, options.input, options.device);
+      EditPlayback* playing = playback.get();
+      recorder->Start([playing] { return playing->Position(); });
+      std::printf("playing %s through %s in a loop; close the window to stop\n", options.input.c_str(),
+                  plugin->entry.LibraryName().c_str());
+      std::fflush(stdout);
+    } else {
+      recorder->Start();
+    }
     window->Run();
+    if (playback && !playback->Error().empty()) std::fprintf(stderr, "vantrel: %s\n", playback->Error().c_str());
   }
   if (editHost) editHost->SetEditNotify(nullptr);
 

@@ -13,6 +13,8 @@ struct PageOptions {
   std::string savePreset;  // edit: where the settings go when the window closes
   std::string record;      // edit: where the recorded edits go (an automation file)
   std::vector<std::string> sets;  // NAME=VALUE, after the preset
+  std::string input;       // edit: a file played through the plug-in in a loop while editing
+  std::string device = "default";  // edit: where it plays (AudioOutput's names)
   double scale = 0;        // 0: 1 for a PNG, the screen's for a window
 };
 

@@ -1,7 +1,6 @@
 #include "host/render.h"
 
 #include <unistd.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,11 +12,11 @@
 #include "host/audio_file.h"
 #include "host/automation_file.h"
 #include "host/host_error.h"
-#include "host/host_filters.h"
 #include "host/host_timing.h"
 #include "host/loaded_plugin.h"
 #include "host/midi_file.h"
 #include "host/midi_schedule.h"
+#include "host/plugin_chain.h"
 #include "host/plugin_settings.h"
 #include "host/preset_file.h"
 #include "host/render_files.h"
@@ -45,56 +44,6 @@ std::pair<std::size_t, std::string> SplitTarget(const std::string& name, std::si
   return {index - 1, name.substr(colon + 1)};
 }
 
-// The graph of one render: source, plug-ins, sink; torn down in the order a host does.
-struct RenderGraph {
-  ComPtr<FilterGraph> graph = ComPtr<FilterGraph>::Adopt(FilterGraph::Create());
-  std::vector<std::unique_ptr<LoadedPlugin>> plugins;
-  ComPtr<SourceFilter> source;
-  ComPtr<SinkFilter> sink;
-
-  std::vector<IBaseFilter*> Downstream() {
-    std::vector<IBaseFilter*> filters{sink.Get()};
-    for (auto plugin = plugins.rbegin(); plugin != plugins.rend(); ++plugin) filters.push_back((*plugin)->filter.Get());
-    filters.push_back(source.Get());
-    return filters;
-  }
-  ~RenderGraph() {
-    if (!graph) return;
-    for (IBaseFilter* filter : Downstream()) {
-      if (!filter) continue;
-      filter->Stop();
-      DisconnectFilter(filter);
-      graph->RemoveFilter(filter);
-    }
-  }
-};
-
-// The plug-ins that take the host's timing services: connected before streaming, their
-// transport reset to the start, disconnected when the render ends, however it ends.
-struct InstrumentLinks {
-  std::vector<ComPtr<IInstrumentInput>> inputs;
-  ~InstrumentLinks() {
-    for (const ComPtr<IInstrumentInput>& input : inputs) input->Disconnect();
-  }
-};
-
-// Why a plug-in refused the audio, in plain words: what it takes, asked of its input pin for
-// mono and stereo at the file's rate, and what the file has.
-std::string WhatItAccepts(IPin* input, std::uint32_t rate, std::uint16_t channels) {
-  std::vector<std::string> accepted;
-  for (const std::uint16_t count : {std::uint16_t{1}, std::uint16_t{2}}) {
-    const MediaType type = MediaType::Audio(FloatWaveFormat(rate, count));
-    if (input && input->QueryAccept(&type.Get()) == S_OK) accepted.push_back(count == 1 ? "mono" : "stereo");
-  }
-  std::string takes = "it takes no 32-bit float audio at " + std::to_string(rate) + " Hz";
-  if (accepted.size() == 1) takes = "it takes " + accepted[0] + " audio only";
-  if (accepted.size() == 2) takes = "it takes mono or stereo audio";
-  return takes + "; the file has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " at " +
-         std::to_string(rate) + " Hz";
-}
-
-// The host's streaming thread, as audio hosts set theirs: denormals flushed to zero.
-void SetStreamingFloatMode() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 }  // namespace
 
 RenderReport Render(const RenderOptions& options) {
@@ -119,9 +68,11 @@ RenderReport Render(const RenderOptions& options) {
   MidiFileSong song;
   if (!options.midi.empty()) song = ReadMidiFile(options.midi);
 
-  RenderGraph chain;
+  std::vector<std::unique_ptr<LoadedPlugin>> plugins;  // outlive the chain
+  for (const std::string& name : options.plugins) plugins.push_back(std::make_unique<LoadedPlugin>(FindPlugin(name)));
+  PluginChain chain;
   if (!chain.graph) throw HostError(kExitProcessing, "render: out of memory");
-  for (const std::string& name : options.plugins) chain.plugins.push_back(std::make_unique<LoadedPlugin>(FindPlugin(name)));
+  for (const auto& plugin : plugins) chain.plugins.push_back(plugin.get());
 
   // The host's source offers the file as 32-bit float at its own rate and channels.
   const WAVEFORMATEX format = FloatWaveFormat(info.sampleRate, info.channels);
@@ -129,20 +80,7 @@ RenderReport Render(const RenderOptions& options) {
   chain.sink = ComPtr<SinkFilter>::Adopt(new SinkFilter([&files](const float* samples, std::int64_t frames, std::string* why) {
     return files.Write(samples, frames, why);
   }));
-  chain.graph->AddFilter(chain.source.Get(), u"Source");
-  for (const auto& plugin : chain.plugins) chain.graph->AddFilter(plugin->filter.Get(), u"Plug-in");
-  chain.graph->AddFilter(chain.sink.Get(), u"Sink");
-
-  IPin* upstream = chain.source->Output();
-  for (const auto& plugin : chain.plugins) {
-    const MediaType type = MediaType::Audio(format);
-    const HRESULT hr = plugin.get() == chain.plugins.front().get() ? upstream->Connect(plugin->FindPin(u"Input"), &type.Get())
-                                                                    : upstream->Connect(plugin->FindPin(u"Input"), nullptr);
-    Check(hr, plugin->entry.displayName, WhatItAccepts(plugin->Input(), info.sampleRate, info.channels), kExitBadInput);
-    upstream = plugin->FirstOutput();
-  }
-  Check(upstream->Connect(chain.sink->Input(), nullptr), chain.plugins.back()->entry.displayName,
-        "its output could not be connected to the host", kExitBadInput);
+  ConnectChain(chain, format);
 
   // Settings before streaming: the preset, then each --set in order, then the envelopes.
   LoadedPlugin& first = *chain.plugins.front();
@@ -179,21 +117,12 @@ RenderReport Render(const RenderOptions& options) {
   }
   const auto timing = ComPtr<HostTiming>::Adopt(HostTiming::Create(tempoMap, static_cast<std::int32_t>(info.sampleRate)));
   if (!timing) throw HostError(kExitProcessing, "render: out of memory");
-  for (const auto& plugin : chain.plugins) {
-    ComPtr<IInstrumentInput> input = plugin->filter.As<IInstrumentInput>(IID_IInstrumentInput);
-    if (!input) continue;
-    timing->AddRef();  // Connect consumes a reference
-    Check(input->Connect(static_cast<IHostTempoMap*>(timing.Get())), plugin->entry.displayName,
-          "refused the host's timing services");
-    links.inputs.push_back(input);
-    Check(input->ResetTransport(0), plugin->entry.displayName, "refused the transport reset");
-  }
+  LinkInstruments(chain, *timing, links);
   MidiSchedule notes(song, *timing);
 
   const WAVEFORMATEX* outFormat = chain.sink->Format();
   files.OpenOutput(outFormat->nSamplesPerSec, outFormat->nChannels);
-  for (IBaseFilter* filter : chain.Downstream()) Check(filter->Pause(), "render", "the graph could not start");
-  for (IBaseFilter* filter : chain.Downstream()) Check(filter->Run(0), "render", "the graph could not start");
+  StartChain(chain, "render");
 
   // The streaming thread: the file buffer by buffer, the first marked as a discontinuity.
   HRESULT streamStatus = S_OK;

@@ -198,6 +198,28 @@ class BackgroundVantrel {
   bool exited_ = false;
 };
 
+// In VtSweep's window, after `first` (xdotool commands), the cutoff slider (15, 30, 29 x 133
+// units), which starts in the middle at the default 10000, is dragged through the heights
+// `to` (pixels from its middle, or a window row when positive), then the window is closed
+// and the edit must end.
+void DragCutoffAndClose(const XvfbDisplay& display, BackgroundVantrel& edit, const std::string& first,
+                        const std::vector<int>& to) {
+  int status = 0;
+  const std::string window = RunWithDisplay(display.Name(), "xdotool search --sync --limit 1 --name '^VtSweep$'", &status);
+  ASSERT_EQ(status, 0) << "the page's window did not appear";
+  const std::string x = std::to_string(Across(15, 1) + Across(29, 1) / 2);
+  const int middle = Down(30, 1) + Down(133, 1) / 2;
+  std::string drag = "xdotool " + first + "mousemove --window " + window + " " + x + " " + std::to_string(middle) +
+                     " sleep 0.2 mousedown 1 sleep 0.1";
+  for (const int y : to) {
+    drag += " mousemove --window " + window + " " + x + " " + std::to_string(y > 0 ? y : middle + y) + " sleep 0.1";
+  }
+  RunWithDisplay(display.Name(), drag + " sleep 0.1 mouseup 1 sleep 0.3", &status);
+  EXPECT_EQ(status, 0);
+  RunWithDisplay(display.Name(), "xdotool windowclose " + window, &status);
+  ASSERT_EQ(edit.Wait(std::chrono::seconds(20)), 0) << "vantrel edit did not end after its window closed";
+}
+
 TEST_F(VantrelPage, ADragInTheWindowSetsTheValueWhichIsSavedAndRecorded) {
   if (!XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed: the window test cannot run";
   const XvfbDisplay display;
@@ -205,22 +227,8 @@ TEST_F(VantrelPage, ADragInTheWindowSetsTheValueWhichIsSavedAndRecorded) {
 
   BackgroundVantrel edit({"edit", "VtSweep", "--scale", "1", "--save-preset", "dragged.preset", "--record", "drag.json"},
                          display.Name(), files_.string(), registry_);
-  int status = 0;
-  const std::string window = RunWithDisplay(display.Name(), "xdotool search --sync --limit 1 --name '^VtSweep$'", &status);
-  ASSERT_EQ(status, 0) << "the page's window did not appear";
-  // The cutoff slider (15, 30, 29 x 133 units) starts in the middle at the default 10000;
-  // its thumb is dragged far above the top, where the slider holds its maximum.
-  const int x = Across(15, 1) + Across(29, 1) / 2;
-  const int middle = Down(30, 1) + Down(133, 1) / 2;
-  RunWithDisplay(display.Name(),
-                 "xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(middle) +
-                     " sleep 0.2 mousedown 1 sleep 0.1 mousemove --window " + window + " " + std::to_string(x) + " " +
-                     std::to_string(middle - 60) + " sleep 0.1 mousemove --window " + window + " " + std::to_string(x) +
-                     " 2 sleep 0.2 mouseup 1 sleep 0.3",
-                 &status);
-  EXPECT_EQ(status, 0);
-  RunWithDisplay(display.Name(), "xdotool windowclose " + window, &status);
-  ASSERT_EQ(edit.Wait(std::chrono::seconds(20)), 0) << "vantrel edit did not end after its window closed";
+  // The cutoff slider's thumb dragged far above the top, where the slider holds its maximum.
+  ASSERT_NO_FATAL_FAILURE(DragCutoffAndClose(display, edit, "", {-60, 2}));
 
   // The saved settings render as the top value does, bit for bit.
   std::vector<float> tone(2 * 4410);
@@ -236,6 +244,35 @@ TEST_F(VantrelPage, ADragInTheWindowSetsTheValueWhichIsSavedAndRecorded) {
   EXPECT_NE(recorded.find("\"to\": 20000.0"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("\"curve\": \"jump\""), std::string::npos) << recorded;
   const Audio played = Render({"VtSweep", "-i", "in.wav", "-o", "played.wav", "--automation", "drag.json"}, "played.wav");
+  EXPECT_EQ(played.samples.size(), tone.size());
+}
+
+// `edit -i` plays the file round and round while the page is open (here on the null device,
+// which takes it in real time), and a move made on the third round is recorded at its
+// position in the file, not at the time since the window opened.
+TEST_F(VantrelPage, EditPlaysTheFileInALoopAndRecordsMovesAtTheirPositionsInIt) {
+  if (!XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed: the window test cannot run";
+  const XvfbDisplay display;
+  ASSERT_TRUE(display.Running()) << display.Error();
+  std::vector<float> tone(2 * 22050);  // half a second
+  for (std::size_t n = 0; n < tone.size(); ++n) tone[n] = 0.5f * std::sin(0.05f * static_cast<float>(n));
+  WriteAudio("tone.wav", tone);
+
+  BackgroundVantrel edit({"edit", "VtSweep", "-i", "tone.wav", "--device", "null", "--scale", "1", "--record", "moves.json"},
+                         display.Name(), files_.string(), registry_);
+  ASSERT_NO_FATAL_FAILURE(DragCutoffAndClose(display, edit, "sleep 1.2 ", {-40}));
+
+  const std::string recorded = ReadBytes(Path("moves.json"));
+  ASSERT_NE(recorded.find("\"param\": \"CutoffLevel\""), std::string::npos) << recorded;
+  int times = 0;
+  for (std::size_t at = recorded.find("\"start\": "); at != std::string::npos; at = recorded.find("\"start\": ", at + 1)) {
+    const double start = std::stod(recorded.substr(at + 9));
+    EXPECT_GE(start, 0.0) << recorded;
+    EXPECT_LT(start, 0.5) << recorded;
+    ++times;
+  }
+  EXPECT_GT(times, 0) << recorded;
+  const Audio played = Render({"VtSweep", "-i", "tone.wav", "-o", "played.wav", "--automation", "moves.json"}, "played.wav");
   EXPECT_EQ(played.samples.size(), tone.size());
 }
 
