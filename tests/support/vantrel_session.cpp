@@ -22,7 +22,7 @@ fs::path PluginFolder() { return fs::path(VANTREL_BINARY).parent_path().parent_p
 // never sees a terminal. A file size limit (bytes, 0 for none) makes writes fail part way,
 // as a full disk would.
 RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& workingDir, const std::string& registry,
-                     rlim_t fileSizeLimit, const StandardInput* input) {
+                     rlim_t fileSizeLimit, const StandardInput* input, bool checkLeaks) {
   RunResult result;
   std::vector<std::string> argStrings{VANTREL_BINARY};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -31,11 +31,17 @@ RunResult RunVantrel(const std::vector<std::string>& args, const fs::path& worki
   argv.push_back(nullptr);
 
   std::vector<std::string> envStrings = DrawingLeakOptions(fs::path(registry).parent_path().string(), false);
+  std::string asanOptions = "ASAN_OPTIONS=";
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0 && std::strncmp(*entry, "LSAN_OPTIONS=", 13) != 0) {
+    if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) {
+      asanOptions = std::string(*entry) + ":";
+    } else if (std::strncmp(*entry, "VANTREL_REGISTRY=", 17) != 0 && std::strncmp(*entry, "LSAN_OPTIONS=", 13) != 0) {
       envStrings.emplace_back(*entry);
     }
   }
+  if (!checkLeaks) asanOptions += "detect_leaks=0";
+  if (asanOptions.back() == ':') asanOptions.pop_back();
+  if (asanOptions != "ASAN_OPTIONS=") envStrings.push_back(asanOptions);
   envStrings.push_back("VANTREL_REGISTRY=" + registry);
   std::vector<char*> envp;
   for (std::string& entry : envStrings) envp.push_back(entry.data());

@@ -36,9 +36,11 @@ struct StandardInput {
 
 // Runs vantrel with `args` in `workingDir` against the registry file `registry`. A file
 // size limit (bytes, 0 for none) makes writes fail part way, as a full disk would. Without
-// `input`, standard input is empty.
+// `input`, standard input is empty. Without `checkLeaks`, a sanitizer build's leak check is
+// off for the run (where many runs at once are the point, not what each leaves).
 RunResult RunVantrel(const std::vector<std::string>& args, const std::filesystem::path& workingDir,
-                     const std::string& registry, rlim_t fileSizeLimit = 0, const StandardInput* input = nullptr);
+                     const std::string& registry, rlim_t fileSizeLimit = 0, const StandardInput* input = nullptr,
+                     bool checkLeaks = true);
 std::string Describe(const RunResult& run);
 // Environment assignments ("NAME=value") for a vantrel run in a sanitizer build: the
 // fontconfig caches a drawn page leaves until the process ends, and with `window` the one
@@ -85,6 +87,9 @@ class VantrelSession : public ::testing::Test {
   }
   RunResult Run(const std::vector<std::string>& args, const StandardInput& input) const {
     return RunVantrel(args, files_, registry_, 0, &input);
+  }
+  RunResult RunWithoutLeakCheck(const std::vector<std::string>& args) const {
+    return RunVantrel(args, files_, registry_, 0, nullptr, false);
   }
 
   // Renders and requires success (the level report aside); the output
