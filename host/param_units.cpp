@@ -1,6 +1,7 @@
 #include "host/param_units.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,13 @@ std::vector<TypedUnit> UnitsOf(const ParamDescription& param) {
     if (SameText(units[k].name, "ms")) units.push_back({"s", units[k].conversion, 1000});
   }
   return units;
+}
+
+const TypedUnit* FindUnit(const std::vector<TypedUnit>& units, const std::string& name) {
+  for (const TypedUnit& unit : units) {
+    if (SameText(unit.name, name)) return &unit;
+  }
+  return nullptr;
 }
 
 double ToHostValue(const TypedUnit& unit, double value) {
@@ -63,4 +71,10 @@ std::optional<NumberWithUnit> SplitUnit(const std::string& text) {
   unit.erase(0, unit.find_first_not_of(' '));
   if (unit.empty()) return std::nullopt;
   return NumberWithUnit{value, unit};
+}
+
+std::string ShortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }

@@ -16,6 +16,8 @@ struct TypedUnit {
 };
 
 std::vector<TypedUnit> UnitsOf(const ParamDescription& param);
+// The unit of `units` named `name` (case-insensitively), or none.
+const TypedUnit* FindUnit(const std::vector<TypedUnit>& units, const std::string& name);
 // The host value of `value` typed in `unit`; not finite where the unit has no such value.
 double ToHostValue(const TypedUnit& unit, double value);
 // A host value read in `unit`.
@@ -28,3 +30,6 @@ struct NumberWithUnit {
   std::string unit;
 };
 std::optional<NumberWithUnit> SplitUnit(const std::string& text);
+
+// A value as messages show it: "%g", so 2500, 0.5, 50.1187.
+std::string ShortNumber(double value);

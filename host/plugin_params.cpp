@@ -14,11 +14,6 @@
 #include "platform/task_memory.h"
 
 namespace {
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
 // More units or governors than any parameter has: a plug-in that never says "no more" is
 // not asked forever.
 constexpr DWORD kMostUnits = 16;
@@ -190,9 +185,9 @@ float PluginParams::ParseValue(DWORD index, const std::string& text, const std::
 
 float PluginParams::ParseInUnit(const ParamDescription& param, const NumberWithUnit& typed, const std::string& what) const {
   const std::vector<TypedUnit> units = UnitsOf(param);
-  const auto unit = std::find_if(units.begin(), units.end(), [&](const TypedUnit& u) { return SameText(u.name, typed.unit); });
-  const std::string given = Number(typed.value) + typed.unit;
-  if (unit == units.end()) {
+  const TypedUnit* unit = FindUnit(units, typed.unit);
+  const std::string given = ShortNumber(typed.value) + typed.unit;
+  if (!unit) {
     if (units.empty()) {
       throw HostError(kExitBadInput, what + ": \"" + given + "\": " + param.Label() + " takes a number without a unit");
     }
@@ -206,10 +201,10 @@ float PluginParams::ParseInUnit(const ParamDescription& param, const NumberWithU
   const double host = ToHostValue(*unit, typed.value);
   const float value = static_cast<float>(host);
   if (!std::isfinite(host) || !(value >= param.info.min && value <= param.info.max)) {
-    throw HostError(kExitBadInput, what + ": " + given + (std::isfinite(host) ? " is " + Number(value) : " has no value") +
-                                       " on its scale, outside its range " + Number(param.info.min) + " to " +
-                                       Number(param.info.max) + " (" + Number(FromHostValue(*unit, param.info.min)) + " " +
-                                       unit->name + " to " + Number(FromHostValue(*unit, param.info.max)) + " " +
+    throw HostError(kExitBadInput, what + ": " + given + (std::isfinite(host) ? " is " + ShortNumber(value) : " has no value") +
+                                       " on its scale, outside its range " + ShortNumber(param.info.min) + " to " +
+                                       ShortNumber(param.info.max) + " (" + ShortNumber(FromHostValue(*unit, param.info.min)) + " " +
+                                       unit->name + " to " + ShortNumber(FromHostValue(*unit, param.info.max)) + " " +
                                        unit->name + ")");
   }
   return value;
@@ -219,8 +214,8 @@ void PluginParams::CheckRange(DWORD index, float value, const std::string& what)
   const ParamDescription* param = Find(index);
   if (!param) return;  // slots the plug-in does not describe take what it takes
   if (!(value >= param->info.min && value <= param->info.max)) {
-    throw HostError(kExitBadInput, what + ": " + Number(value) + " is outside its range " + Number(param->info.min) +
-                                       " to " + Number(param->info.max));
+    throw HostError(kExitBadInput, what + ": " + ShortNumber(value) + " is outside its range " + ShortNumber(param->info.min) +
+                                       " to " + ShortNumber(param->info.max));
   }
 }
 

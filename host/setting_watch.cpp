@@ -1,18 +1,9 @@
 #include "host/setting_watch.h"
 
-#include <cstdio>
-
 #include "host/param_units.h"
 #include "host/same_host_value.h"
-#include "host/same_text.h"
 
 namespace {
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 // "TempoSync is Host", "Link is on": a governing parameter's value as the user names it.
 std::string ModeText(const ParamDescription& governor, float value) {
   std::string text = governor.Label() + " is ";
@@ -21,7 +12,7 @@ std::string ModeText(const ParamDescription& governor, float value) {
     return text + governor.enumTexts[position];
   }
   if (governor.info.type == MPT_BOOL) return text + (value >= 0.5f ? "on" : "off");
-  return text + Number(value);
+  return text + ShortNumber(value);
 }
 
 // The first mode now in force that can set `param` ("TempoSync is Host"), the readings list
@@ -62,14 +53,15 @@ std::vector<std::string> SettingWatch::Changed() const {
     if (FAILED(params.Params()->GetParam(watched.index, &ended))) continue;
     if (SameHostValue(watched.value, ended, param->info.min, param->info.max)) continue;
     // The end read in the unit the value was typed in, where it was typed in one.
-    std::string end = Number(ended);
+    std::string end = ShortNumber(ended);
     if (const auto typed = SplitUnit(watched.typed)) {
-      for (const TypedUnit& unit : UnitsOf(*param)) {
-        if (SameText(unit.name, typed->unit)) end += " (" + Number(static_cast<float>(FromHostValue(unit, ended))) + unit.name + ")";
+      const std::vector<TypedUnit> units = UnitsOf(*param);
+      if (const TypedUnit* unit = FindUnit(units, typed->unit)) {
+        end += " (" + ShortNumber(static_cast<float>(FromHostValue(*unit, ended))) + unit->name + ")";
       }
     }
     std::string set = watched.typed;
-    if (set != Number(watched.value)) set += " (" + Number(watched.value) + ")";
+    if (set != ShortNumber(watched.value)) set += " (" + ShortNumber(watched.value) + ")";
     std::string line = watched.plugin->entry.LibraryName() + ": " + param->Label() + " was set to " + set + " and ended at " +
                        end + ", changed by the plug-in";
     if (const std::string modes = Explanation(params, *param); !modes.empty()) line += " because " + modes;
