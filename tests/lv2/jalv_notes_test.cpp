@@ -138,9 +138,15 @@ class HostAroundJalv {
   // 30 s); with
   // `notes`, the MIDI port to the plug-in's events.
   bool Connect(const std::string& jalv, bool notes) {
-    for (int tries = 0; tries < 300 && !jack_port_by_name(feeder_, (jalv + ":out_r").c_str()); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // Every port to be connected, as jalv registers them one by one (the event port after the
+    // audio ones, which a loaded machine had not reached yet).
+    std::vector<std::string> ports{jalv + ":in_l", jalv + ":in_r", jalv + ":out_l", jalv + ":out_r"};
+    if (notes) ports.push_back(jalv + ":events");
+    const auto registered = [&] {
+      return std::all_of(ports.begin(), ports.end(),
+                         [&](const std::string& port) { return jack_port_by_name(feeder_, port.c_str()) != nullptr; });
+    };
+    for (int tries = 0; tries < 300 && !registered(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     bool connected = true;
     for (int c = 0; c < 2; ++c) {
       const std::string side = c == 0 ? "l" : "r";
