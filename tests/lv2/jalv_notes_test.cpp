@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -138,22 +139,25 @@ class HostAroundJalv {
   // 30 s); with
   // `notes`, the MIDI port to the plug-in's events.
   bool Connect(const std::string& jalv, bool notes) {
-    // Every port to be connected, as jalv registers them one by one (the event port after the
-    // audio ones, which a loaded machine had not reached yet).
-    std::vector<std::string> ports{jalv + ":in_l", jalv + ":in_r", jalv + ":out_l", jalv + ":out_r"};
-    if (notes) ports.push_back(jalv + ":events");
-    const auto registered = [&] {
-      return std::all_of(ports.begin(), ports.end(),
-                         [&](const std::string& port) { return jack_port_by_name(feeder_, port.c_str()) != nullptr; });
-    };
-    for (int tries = 0; tries < 300 && !registered(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    bool connected = true;
+    // JACK connects only the ports of an active client, and jalv registers its ports before
+    // it activates: each connection is retried until jalv is there (at most 30 s).
+    std::vector<std::pair<std::string, std::string>> links;
     for (int c = 0; c < 2; ++c) {
       const std::string side = c == 0 ? "l" : "r";
-      connected &= jack_connect(feeder_, jack_port_name(feeds_[c]), (jalv + ":in_" + side).c_str()) == 0;
-      connected &= jack_connect(recorder_, (jalv + ":out_" + side).c_str(), jack_port_name(takes_[c])) == 0;
+      links.push_back({jack_port_name(feeds_[c]), jalv + ":in_" + side});
+      links.push_back({jalv + ":out_" + side, jack_port_name(takes_[c])});
     }
-    if (notes) connected &= jack_connect(feeder_, jack_port_name(midi_), (jalv + ":events").c_str()) == 0;
+    if (notes) links.push_back({jack_port_name(midi_), jalv + ":events"});
+    bool connected = true;
+    for (const auto& [from, to] : links) {
+      jack_client_t* client = from.starts_with(jalv) ? recorder_ : feeder_;
+      int status = -1;
+      for (int tries = 0; tries < 300 && (status = jack_connect(client, from.c_str(), to.c_str())) != 0 && status != EEXIST;
+           ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      connected &= status == 0 || status == EEXIST;
+    }
     // jalv registers its ports before it instantiates the plug-in and joins the graph; one
     // that joins after the material has started hears the tempo too late. No call of JACK's
     // tells when another client is active, so it is given time (a loaded machine took over
