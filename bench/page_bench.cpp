@@ -7,7 +7,7 @@
 #include "forms/page_frame.h"
 #include "framework/com_server.h"
 #include "framework/property_page_base.h"
-#include "multiband/engine.h"
+#include "multiband/effect.h"
 #include "multiband/page.h"
 
 namespace {

@@ -48,7 +48,7 @@ struct GainRig {
   // A flat envelope from the middle of each published range (Enabled stays on); the gain
   // is then exactly 1, so processing in place leaves the buffer as it was.
   HRESULT AddEnvelopes() {
-    ParamAutomation& engine = effect->Engine();
+    ParamAutomation& engine = effect->Automation();
     for (DWORD index = 0; index < GainEffect::kPublished; ++index) {
       MP_PARAMINFO info{};
       if (const HRESULT hr = engine.GetParamInfo(index, &info); FAILED(hr)) return hr;

@@ -1,9 +1,8 @@
 #include "distortion/engine.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstddef>
 
-#include "distortion/params.h"
 #include "distortion/shaper.h"
 
 namespace {
@@ -35,39 +34,19 @@ void FillParams(distortion::ShaperBlock& block, std::int32_t frames, std::int32_
 }
 }  // namespace
 
-Distortion::Distortion() : EffectFilter(distortion::kClass, distortion::kTable) {}
-
-HRESULT Distortion::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
-  Stretch stretch;
-  HRESULT status;
-  if (!BeginProcess(in, out, stretch, &status)) return status;
-
-  // Read once; each call restarts from the engine's exact values and its ramps.
-  RunningParam gIn(Ramp(distortion::kVolumeIn));
-  RunningParam gOut(Ramp(distortion::kVolumeOut));
-  RunningParam c(Ramp(distortion::kLimit));
-  RunningParam a(Ramp(distortion::kAdd));
-  RunningParam k(Ramp(distortion::kDrive));
-
-  // A gain or the Limit at 0 throughout: the output is silence, flagged rather than written.
-  if (gIn.HeldAtZero() || gOut.HeldAtZero() || c.HeldAtZero()) {
-    MarkSilent(*out);
-    return S_OK;
-  }
-
-  const float t = stretch.channels == 1 ? kMonoThreshold : kStereoThreshold;
-  const std::int32_t channels = stretch.channels;
+void DistortionEngine::Run(const float* in, float* out, std::int32_t frames, std::int32_t channels,
+                           RunningParam gIn, RunningParam gOut, RunningParam c, RunningParam a, RunningParam k) {
+  const float t = channels == 1 ? kMonoThreshold : kStereoThreshold;
   const bool ramping = gIn.Ramping() || gOut.Ramping() || c.Ramping() || a.Ramping() || k.Ramping();
   // Whole frames per block; held parameters fill it once, ramping ones block by block.
   const std::int32_t blockFrames = distortion::kShapeBlock / channels;
   distortion::ShaperBlock params;
   if (!ramping) FillParams(params, blockFrames, channels, gIn, gOut, c, a, k, false);
-  for (std::int32_t first = 0; first < stretch.frames; first += blockFrames) {
-    const std::int32_t frames = std::min(blockFrames, stretch.frames - first);
-    if (ramping) FillParams(params, frames, channels, gIn, gOut, c, a, k, true);
+  for (std::int32_t first = 0; first < frames; first += blockFrames) {
+    const std::int32_t count = std::min(blockFrames, frames - first);
+    if (ramping) FillParams(params, count, channels, gIn, gOut, c, a, k, true);
     // Each output sample depends on its own input sample only, so in place is safe.
     const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(channels);
-    distortion::ShapeBlock(stretch.in + at, stretch.out + at, frames * channels, t, params);
+    distortion::ShapeBlock(in + at, out + at, count * channels, t, params);
   }
-  return S_OK;
 }

@@ -1,15 +1,16 @@
-// The distortion: a memoryless waveshaper. Each sample is amplified, bent by an exponential
-// saturation curve whose steepness is the Drive, pushed away from zero by Add, clipped at
-// Limit and scaled to the output volume. No state survives a call. It takes the framework's
-// formats: interleaved 32-bit float, 1 or 2 channels.
+// The distortion's engine: a memoryless waveshaper. Each sample is amplified, bent by an
+// exponential saturation curve whose steepness is the Drive, pushed away from zero by Add,
+// clipped at Limit and scaled to the output volume. No state survives a call.
 #pragma once
 
-#include "framework/effect_filter.h"
+#include <cstdint>
 
-class Distortion final : public EffectFilter {
- public:
-  Distortion();  // any thread
+#include "framework/running_param.h"
 
-  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
+struct DistortionEngine {
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` interleaved frames
+  // of `channels` (1 or 2) samples; the gains, Limit, Add and Drive (internal values) run
+  // through them. `in` may be `out`.
+  static void Run(const float* in, float* out, std::int32_t frames, std::int32_t channels, RunningParam gIn,
+                  RunningParam gOut, RunningParam c, RunningParam a, RunningParam k);
 };

@@ -1,5 +1,5 @@
 // VtDrive: the class table of the distortion and the library's four exports.
-#include "distortion/engine.h"
+#include "distortion/effect.h"
 #include "distortion/page.h"
 #include "distortion/params.h"
 #include "framework/com_server.h"

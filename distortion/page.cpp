@@ -12,11 +12,11 @@ constexpr forms::Colour kDriveBlue{35, 173, 229};
 
 constexpr DWORD kRefreshed[] = {kVolumeIn, kVolumeOut, kLimit, kAdd, kDrive};
 constexpr page::SliderMap kSliders[] = {
-    {kVolumeInSliderId, kVolumeIn, 0, 200, 10, 0, 200},
-    {kVolumeOutSliderId, kVolumeOut, 0, 200, 10, 0, 200},
-    {kLimitSliderId, kLimit, 0, 100, 10, 0, 100},
-    {kAddSliderId, kAdd, 0, 100, 10, 0, 100},
-    {kDriveSliderId, kDrive, 0, 3200, 100, 0, 3200},
+    page::RecordSlider(kVolumeInSliderId, kParams, kVolumeIn, 10),
+    page::RecordSlider(kVolumeOutSliderId, kParams, kVolumeOut, 10),
+    page::RecordSlider(kLimitSliderId, kParams, kLimit, 10),
+    page::RecordSlider(kAddSliderId, kParams, kAdd, 10),
+    page::RecordSlider(kDriveSliderId, kParams, kDrive, 100),
 };
 constexpr page::GroupColours kGroups[] = {
     {kInputGroupId, page::kOrange, page::kOrangeTab},  {kDriveGroupId, kDriveBlue, page::kBlueTab},

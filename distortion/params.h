@@ -31,7 +31,7 @@ inline constexpr ParamReading kReadings[] = {
     {kVolumeIn, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
     {kVolumeOut, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
 };
-inline constexpr ParamTable kTable{kParams, 6, kReadings};
+inline constexpr ParamTable kTable{kParams, PublishedBeforeUnused(kParams), kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{65BA8D73-1A07-4636-9CE5-4C53D737D05F}");
 inline constexpr CLSID kPageClsid = MakeGuid("{22FDF311-A991-44FB-8D00-17B927D47955}");

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "filter/params.h"
-
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -22,7 +20,7 @@ constexpr std::int32_t kRecomputeFrames = 64;
 // finite coefficients (a not-a-number, or a set cutoff far beyond the range whose
 // exponential overflows) mute it: all coefficients 0, so the memories drain to 0 and no
 // non-number reaches them.
-double Recompute(float u, float q, float v, double fs, ResonantFilter::Coefficients& c) {
+double Recompute(float u, float q, float v, double fs, ResonantFilterEngine::Coefficients& c) {
   const double f = std::exp(double{u}) / fs;  // cutoff as a fraction of fs
   double b = (1.0 - double{q}) * f;           // pole bandwidth, same unit
   if (b < kMinBandwidth) b = kMinBandwidth;
@@ -32,7 +30,7 @@ double Recompute(float u, float q, float v, double fs, ResonantFilter::Coefficie
   const double P = std::exp(-kTwoPi * b);  // r^2, from its own exponential
   const double s = 1.0 + Q + P;
   const double norm = s * s;
-  const ResonantFilter::Coefficients made{static_cast<float>(norm * v), static_cast<float>(-2.0 * Q),
+  const ResonantFilterEngine::Coefficients made{static_cast<float>(norm * v), static_cast<float>(-2.0 * Q),
                                           static_cast<float>(-(Q * Q + 2.0 * P)),
                                           static_cast<float>(-2.0 * P * Q), static_cast<float>(-(P * P))};
   if (!std::isfinite(made.gain) || !std::isfinite(made.a1) || !std::isfinite(made.a2) ||
@@ -46,7 +44,7 @@ double Recompute(float u, float q, float v, double fs, ResonantFilter::Coefficie
 
 // One frame of one channel: y = m1 + g·x in double; the sample is y rounded, the memories
 // take the unrounded y and are stored as floats.
-inline float Step(float x, const ResonantFilter::Coefficients& c, ResonantFilter::Memories& s) {
+inline float Step(float x, const ResonantFilterEngine::Coefficients& c, ResonantFilterEngine::Memories& s) {
   const double y = s.m1 + double{c.gain} * x;
   if (!std::isfinite(y)) {
     // A non-finite input sample is passed on as it comes out, but the channel restarts
@@ -65,10 +63,10 @@ inline float Step(float x, const ResonantFilter::Coefficients& c, ResonantFilter
 // (every difference is 0), so the per-frame advance is left out: it could not change them.
 template <int kChannels, bool kRamping>
 void RunFilter(const float* in, float* out, std::int32_t frames, double fs, RunningParam u, RunningParam q,
-               RunningParam v, ResonantFilter::Coefficients& coefficients,
-               ResonantFilter::Memories (&memories)[2]) {
-  ResonantFilter::Coefficients c = coefficients;
-  ResonantFilter::Memories m[2] = {memories[0], memories[1]};
+               RunningParam v, ResonantFilterEngine::Coefficients& coefficients,
+               ResonantFilterEngine::Memories (&memories)[2]) {
+  ResonantFilterEngine::Coefficients c = coefficients;
+  ResonantFilterEngine::Memories m[2] = {memories[0], memories[1]};
   for (std::int32_t first = 0; first < frames; first += kRecomputeFrames) {
     const std::int32_t end = std::min(frames, first + kRecomputeFrames);
     const double norm = Recompute(u.value, q.value, v.value, fs, c);
@@ -96,8 +94,8 @@ void RunFilter(const float* in, float* out, std::int32_t frames, double fs, Runn
 
 template <int kChannels>
 void RunFilter(const float* in, float* out, std::int32_t frames, double fs, RunningParam u, RunningParam q,
-               RunningParam v, ResonantFilter::Coefficients& coefficients,
-               ResonantFilter::Memories (&memories)[2]) {
+               RunningParam v, ResonantFilterEngine::Coefficients& coefficients,
+               ResonantFilterEngine::Memories (&memories)[2]) {
   if (u.Ramping() || q.Ramping() || v.Ramping()) {
     RunFilter<kChannels, true>(in, out, frames, fs, u, q, v, coefficients, memories);
   } else {
@@ -106,40 +104,13 @@ void RunFilter(const float* in, float* out, std::int32_t frames, double fs, Runn
 }
 }  // namespace
 
-ResonantFilter::ResonantFilter() : EffectFilter(filter::kClass, filter::kTable) {}
+void ResonantFilterEngine::Reset() { memories_[0] = memories_[1] = Memories{}; }
 
-HRESULT ResonantFilter::OnStart() {
-  // Coefficients stay: every call recomputes them at its first frame.
-  memories_[0] = memories_[1] = Memories{};
-  return S_OK;
-}
-
-HRESULT ResonantFilter::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
-  Stretch stretch;
-  HRESULT status;
-  if (!BeginProcess(in, out, stretch, &status)) return status;
-  // A connection the format check would have refused: pass it on rather than run more
-  // channels than there are memories for.
-  if (stretch.channels != 1 && stretch.channels != 2) {
-    CopyThrough(stretch);
-    return S_OK;
-  }
-
-  const RunningParam u(Ramp(filter::kCutoffLevel));
-  const RunningParam q(Ramp(filter::kResonance));
-  const RunningParam v(Ramp(filter::kVolumeOut));
-  // Volume held at 0: the output is silence, and the memories wait, frozen, for the volume
-  // to come back.
-  if (v.HeldAtZero()) {
-    MarkSilent(*out);
-    return S_OK;
-  }
-
-  const double fs = InputFormat().nSamplesPerSec;
-  if (stretch.channels == 2) {
-    RunFilter<2>(stretch.in, stretch.out, stretch.frames, fs, u, q, v, coefficients_, memories_);
+void ResonantFilterEngine::Run(const float* in, float* out, std::int32_t frames, std::int32_t channels, double fs,
+                               RunningParam u, RunningParam q, RunningParam v) {
+  if (channels == 2) {
+    RunFilter<2>(in, out, frames, fs, u, q, v, coefficients_, memories_);
   } else {
-    RunFilter<1>(stretch.in, stretch.out, stretch.frames, fs, u, q, v, coefficients_, memories_);
+    RunFilter<1>(in, out, frames, fs, u, q, v, coefficients_, memories_);
   }
-  return S_OK;
 }

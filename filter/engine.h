@@ -1,20 +1,14 @@
-// The resonant filter: a four-pole low-pass, the square of one two-pole resonator, run as
-// one fourth-order all-pole recursion per channel (transposed form) and normalised so that
-// its gain at 0 Hz is the output volume. Both channels share one set of coefficients. It
-// takes the framework's formats: interleaved 32-bit float, 1 or 2 channels.
+// The resonant filter's engine: a four-pole low-pass, the square of one two-pole resonator,
+// run as one fourth-order all-pole recursion per channel (transposed form) and normalised so
+// that its gain at 0 Hz is the output volume. Both channels share one set of coefficients.
 #pragma once
 
-#include "framework/effect_filter.h"
+#include <cstdint>
 
-class ResonantFilter final : public EffectFilter {
+#include "framework/running_param.h"
+
+class ResonantFilterEngine {
  public:
-  ResonantFilter();  // any thread
-
-  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
-  // Filter lock held: streaming starts from stopped; both channels' memories go to 0.
-  HRESULT OnStart() override;
-
   // The recursion's coefficients as last computed, and one channel's memories: the state
   // that persists between calls.
   struct Coefficients {
@@ -30,6 +24,15 @@ class ResonantFilter final : public EffectFilter {
     float m3 = 0;
     float m4 = 0;
   };
+
+  // Both channels' memories to 0. The coefficients stay: every call recomputes them at its
+  // first frame.
+  void Reset();
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` interleaved frames
+  // of 1 or 2 channels at `fs` frames per second, with the cutoff's ln-frequency `u`, the
+  // resonance `q` and the volume `v` (internal values) running through them.
+  void Run(const float* in, float* out, std::int32_t frames, std::int32_t channels, double fs, RunningParam u,
+           RunningParam q, RunningParam v);
 
  private:
   Coefficients coefficients_;

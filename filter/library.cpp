@@ -1,5 +1,5 @@
 // VtSweep: the class table of the resonant filter and the library's four exports.
-#include "filter/engine.h"
+#include "filter/effect.h"
 #include "filter/page.h"
 #include "filter/params.h"
 #include "framework/com_server.h"

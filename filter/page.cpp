@@ -28,9 +28,9 @@ void FormatResonance(float value, char* text, std::size_t size) {
 
 constexpr DWORD kRefreshed[] = {kCutoffLevel, kVolumeOut, kResonance};
 constexpr page::SliderMap kSliders[] = {
-    {kCutoffSliderId, kCutoffLevel, 0, 20000, 1000, 0, 20000},
-    {kResonanceSliderId, kResonance, 0, 99, 10, 0, 99},
-    {kVolumeSliderId, kVolumeOut, 0, 200, 10, 0, 200},
+    page::RecordSlider(kCutoffSliderId, kParams, kCutoffLevel, 1000),
+    page::RecordSlider(kResonanceSliderId, kParams, kResonance, 10),
+    page::RecordSlider(kVolumeSliderId, kParams, kVolumeOut, 10),
 };
 constexpr page::Readout kReadouts[] = {
     {kCutoffReadoutId, kCutoffLevel, &page::FormatLogCutoff},

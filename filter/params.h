@@ -31,7 +31,7 @@ inline constexpr ParamReading kReadings[] = {
     {kCutoffLevel, "logarithmic: 0 = 32 Hz, 10000 = 840 Hz, 20000 = 22050 Hz", {LogUnit("Hz", kParams[kCutoffLevel])}},
     {kVolumeOut, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
 };
-inline constexpr ParamTable kTable{kParams, 4, kReadings};
+inline constexpr ParamTable kTable{kParams, PublishedBeforeUnused(kParams), kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{2940D700-A563-4579-BB59-D5D0F2D8FC88}");
 inline constexpr CLSID kPageClsid = MakeGuid("{31B0BD85-9B74-4BB9-B75C-69A0181D73AA}");

@@ -6,15 +6,15 @@
 #include "platform/task_memory.h"
 
 EffectFilter::EffectFilter(const FilterClass& filterClass, const ParamTable& table,
-                           EngineMaker makeEngine)
+                           AutomationMaker makeAutomation)
     : BaseFilter(filterClass.filterClsid), class_(filterClass) {
-  engine_ = ComPtr<ParamAutomation>::Adopt(makeEngine(static_cast<IBaseFilter*>(this), table));
+  automation_ = ComPtr<ParamAutomation>::Adopt(makeAutomation(static_cast<IBaseFilter*>(this), table));
 }
 
 EffectFilter::~EffectFilter() = default;
 
 HRESULT EffectFilter::FinishConstruction() {
-  if (!engine_) return E_OUTOFMEMORY;
+  if (!automation_) return E_OUTOFMEMORY;
   if (const HRESULT hr = PrepareFilter(); FAILED(hr)) return hr;
   return InitState();
 }
@@ -35,23 +35,23 @@ HRESULT EffectFilter::QueryInterface(REFIID iid, void** object) {
     AddRef();
     return S_OK;
   }
-  // The engine's interfaces are counted on the engine, which outlives the filter while
+  // The automation's interfaces are counted on the automation, which outlives the filter while
   // the host holds them.
   if (iid == IID_IMediaParams) {
-    *object = static_cast<IMediaParams*>(engine_.Get());
+    *object = static_cast<IMediaParams*>(automation_.Get());
   } else if (iid == IID_IMediaParamInfo) {
-    *object = static_cast<IMediaParamInfo*>(engine_.Get());
+    *object = static_cast<IMediaParamInfo*>(automation_.Get());
   } else if (iid == IID_IParamReadings) {
-    *object = static_cast<IParamReadings*>(engine_.Get());
+    *object = static_cast<IParamReadings*>(automation_.Get());
   } else if (iid == IID_IUnpublishedParams) {
-    *object = static_cast<IUnpublishedParams*>(engine_.Get());
+    *object = static_cast<IUnpublishedParams*>(automation_.Get());
   } else if (iid == IID_IParamEditNotifyHost) {
-    *object = static_cast<IParamEditNotifyHost*>(engine_.Get());
+    *object = static_cast<IParamEditNotifyHost*>(automation_.Get());
   } else if (iid == IID_IParamEditNotify) {
-    *object = static_cast<IParamEditNotify*>(engine_.Get());
+    *object = static_cast<IParamEditNotify*>(automation_.Get());
   }
   if (*object) {
-    engine_->AddRef();
+    automation_->AddRef();
     return S_OK;
   }
   return QueryBaseInterface(iid, object);
@@ -158,22 +158,26 @@ HRESULT EffectFilter::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX&
 }
 
 HRESULT EffectFilter::CheckTransformFormats(const WAVEFORMATEX& in, const WAVEFORMATEX& out) {
+  VT_FILTER_LOCK_HELD(Lock());
   if (in.nSamplesPerSec != out.nSamplesPerSec) return VFW_E_TYPE_NOT_ACCEPTED;
   return CheckTransform(in, out);
 }
 
 void EffectFilter::SetInputFormat(const WAVEFORMATEX& format) {
+  VT_FILTER_LOCK_HELD(Lock());
   inputFormat_ = format;
-  engine_->SetSampleRate(static_cast<std::int32_t>(inputFormat_.nSamplesPerSec));
+  automation_->SetSampleRate(static_cast<std::int32_t>(inputFormat_.nSamplesPerSec));
 }
 
 void EffectFilter::SetOutputFormat(const WAVEFORMATEX& format) {
+  VT_FILTER_LOCK_HELD(Lock());
   outputFormat_ = format;
-  engine_->SetSampleRate(static_cast<std::int32_t>(inputFormat_.nSamplesPerSec));
+  automation_->SetSampleRate(static_cast<std::int32_t>(inputFormat_.nSamplesPerSec));
 }
 
 bool EffectFilter::BeginProcess(AudioBlock* in, AudioBlock* out, Stretch& stretch,
                                 HRESULT* status) {
+  VT_FILTER_LOCK_HELD(Lock());
   *status = S_OK;
   if (!in) {
     *status = S_FALSE;  // no effect of the suite renders a tail
@@ -200,6 +204,7 @@ void EffectFilter::MarkSilent(AudioBlock& out) {
 }
 
 HRESULT EffectFilter::OpenStretch(AudioBlock& in, AudioBlock& out, Stretch& stretch) {
+  VT_FILTER_LOCK_HELD(Lock());
   BYTE* inData = nullptr;
   BYTE* outData = nullptr;
   HRESULT hr = in.buffer->GetPointer(&inData);

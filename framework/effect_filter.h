@@ -1,5 +1,5 @@
 // The base of every effect object: a filter with the pins "Input" and "Output", the
-// filter-wide lock, the kept formats, the parameter engine, the running frame position, the
+// filter-wide lock, the kept formats, the parameter automation, the running frame position, the
 // processing pass that cuts each host buffer into stretches between parameter change
 // points, the saved settings (IPersistStream) and the property page it names.
 //
@@ -30,8 +30,8 @@
 #include "platform/stream.h"
 #include "platform/wave_format.h"
 
-// Makes the engine of an effect; effects with special engine rules pass their own.
-using EngineMaker = ParamAutomation* (*)(IUnknown* filter, const ParamTable& table);
+// Makes the parameter automation of an effect; effects with special parameter rules pass their own.
+using AutomationMaker = ParamAutomation* (*)(IUnknown* filter, const ParamTable& table);
 
 // The interleaved samples of one stretch, ready for an effect's own processing.
 struct Stretch {
@@ -47,8 +47,8 @@ class EffectFilter : public BaseFilter,
                      public ISpecifyPropertyPages,
                      public IAMovieSetup {
  public:
-  // IUnknown: any thread. The filter's own interfaces first, then the engine's (counted
-  // on the engine), then the base filter's.
+  // IUnknown: any thread. The filter's own interfaces first, then the automation's (counted
+  // on the automation), then the base filter's.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
@@ -127,7 +127,7 @@ class EffectFilter : public BaseFilter,
   // join (equal sample rates, then the effect's own CheckTransform).
   HRESULT CheckTransformFormats(const WAVEFORMATEX& in, const WAVEFORMATEX& out);
 
-  // Host binding, filter lock held. Setting either format gives the engine the input's
+  // Host binding, filter lock held. Setting either format gives the automation the input's
   // sample rate.
   void SetInputFormat(const WAVEFORMATEX& format);
   void SetOutputFormat(const WAVEFORMATEX& format);
@@ -140,21 +140,21 @@ class EffectFilter : public BaseFilter,
   const FilterClass& Class() const { return class_; }
   EffectInputPin& InputPin() { return inputPin_; }
   EffectOutputPin& OutputPin() { return outputPin_; }
-  ParamAutomation& Engine() { return *engine_; }
-  const ParamAutomation& Engine() const { return *engine_; }
+  ParamAutomation& Automation() { return *automation_; }
+  const ParamAutomation& Automation() const { return *automation_; }
   // The version number the last Load read.
   std::int32_t LoadedVersion() const { return loadedVersion_; }
 
-  // The construction status: E_OUTOFMEMORY without an engine, else PrepareFilter's, else
+  // The construction status: E_OUTOFMEMORY without the automation, else PrepareFilter's, else
   // InitState's.
   HRESULT FinishConstruction();
 
  protected:
   EffectFilter(const FilterClass& filterClass, const ParamTable& table,
-               EngineMaker makeEngine = &ParamAutomation::Create);
+               AutomationMaker makeAutomation = &ParamAutomation::Create);
   virtual ~EffectFilter();
 
-  // Once, before InitState: what a filter variant sets up beyond the engine.
+  // Once, before InitState: what a filter variant sets up beyond the automation.
   virtual HRESULT PrepareFilter() { return S_OK; }
 
   // The common frame of every Process, steps 1 to 4. Returns true with `stretch` ready
@@ -203,8 +203,8 @@ class EffectFilter : public BaseFilter,
   void AdvancePosition(std::int64_t frames) { position_ += frames; }
 
   // streaming thread, lock-free: parameter `index` as the effect reads it once per call.
-  float Param(std::uint32_t index) const { return engine_->Slot(index).CurrentValue(); }
-  ParamRamp Ramp(std::uint32_t index) const { return engine_->Slot(index).ReadRamp(); }
+  float Param(std::uint32_t index) const { return automation_->Slot(index).CurrentValue(); }
+  ParamRamp Ramp(std::uint32_t index) const { return automation_->Slot(index).ReadRamp(); }
 
  private:
   ModuleObject counted_;
@@ -212,7 +212,7 @@ class EffectFilter : public BaseFilter,
   const FilterClass& class_;
   WAVEFORMATEX inputFormat_{};
   WAVEFORMATEX outputFormat_{};
-  ComPtr<ParamAutomation> engine_;
+  ComPtr<ParamAutomation> automation_;
   std::int64_t position_ = 0;  // the frame of the next input frame
   EffectInputPin inputPin_{*this};
   EffectOutputPin outputPin_{*this};

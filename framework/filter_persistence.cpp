@@ -31,27 +31,29 @@ HRESULT EffectFilter::GetSizeMax(std::uint64_t* size) {
   return S_OK;
 }
 
-std::uint32_t EffectFilter::ParamDataSize() const { return 4 + 8 * engine_->SlotCount(); }
+std::uint32_t EffectFilter::ParamDataSize() const { return 4 + 8 * automation_->SlotCount(); }
 
 HRESULT EffectFilter::SaveParams(IStream* stream) {
-  const auto count = static_cast<std::int32_t>(engine_->SlotCount());
+  VT_FILTER_LOCK_HELD(Lock());
+  const auto count = static_cast<std::int32_t>(automation_->SlotCount());
   if (FAILED(WriteExact(stream, &count, 4))) return E_FAIL;
   for (std::int32_t index = 0; index < count; ++index) {
     float value = 0.0f;
-    engine_->GetParam(static_cast<DWORD>(index), &value);
+    automation_->GetParam(static_cast<DWORD>(index), &value);
     if (FAILED(WriteExact(stream, &index, 4)) || FAILED(WriteExact(stream, &value, 4))) return E_FAIL;
   }
   return S_OK;
 }
 
 HRESULT EffectFilter::LoadParams(IStream* stream) {
+  VT_FILTER_LOCK_HELD(Lock());
   std::int32_t count = 0;
   if (FAILED(ReadExact(stream, &count, 4))) return E_FAIL;
   for (std::int32_t pair = 0; pair < count; ++pair) {
     std::uint32_t index = 0;
     float value = 0.0f;
     if (FAILED(ReadExact(stream, &index, 4)) || FAILED(ReadExact(stream, &value, 4))) return E_FAIL;
-    engine_->SetParam(index, value);  // a bad index is refused and the load goes on
+    automation_->SetParam(index, value);  // a bad index is refused and the load goes on
   }
   return S_OK;
 }

@@ -1,4 +1,4 @@
-// The parameter engine of one effect: a slot per table record, the host's media-parameter
+// The parameter automation of one effect: a slot per table record, the host's media-parameter
 // interfaces over them, and what the processing pass asks of them (change points and the
 // evaluation of every envelope at a frame).
 //

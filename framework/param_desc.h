@@ -123,6 +123,13 @@ constexpr ParamDesc WithValueNames(ParamDesc desc, const WCHAR* names) {
 constexpr ParamDesc EnabledParam() { return BoolParam(u"Enabled", 1); }
 // An unused slot: integer 0 to 0, no curves, no texts. Its values map to not-a-number.
 inline constexpr ParamDesc kUnusedSlot{};
+// The records a table publishes when only unused slots follow them: those before the first
+// unused slot (the only record without a label), or all of them.
+constexpr std::uint32_t PublishedBeforeUnused(std::span<const ParamDesc> records) {
+  std::uint32_t count = 0;
+  while (count < records.size() && records[count].label[0] != 0) ++count;
+  return count;
+}
 
 // A unit whose natural logarithm is the internal value (a frequency whose internal value is
 // ln Hz): the record's linear mapping turned round.

@@ -19,35 +19,7 @@
 
 #include "framework/envelope_curve.h"
 #include "framework/param_desc.h"
-
-// What an effect reads at the start of a call: the value at its first frame and, for a
-// running ramp, the per-frame differences (both 0 when the ramp is not valid).
-struct ParamRamp {
-  float value;
-  double slope;
-  double slope2;
-};
-
-// A parameter as it runs through one call: the value stays a float, as the slot stores it,
-// and is advanced frame by frame by differences kept in double.
-struct RunningParam {
-  explicit RunningParam(const ParamRamp& ramp) : value(ramp.value), slope(ramp.slope), slope2(ramp.slope2) {}
-
-  // After each frame: the value by its slope (summed in double, stored as float), then the
-  // slope by its second difference.
-  void Advance() {
-    value = static_cast<float>(value + slope);
-    slope += slope2;
-  }
-  // Moves during the call at all (a held value is left as it is by Advance).
-  bool Ramping() const { return slope != 0.0 || slope2 != 0.0; }
-  // At 0 for the whole call.
-  bool HeldAtZero() const { return value == 0.0f && !Ramping(); }
-
-  float value;
-  double slope;
-  double slope2;
-};
+#include "framework/running_param.h"
 
 struct ParamSlot {
   explicit ParamSlot(const ParamDesc& record);

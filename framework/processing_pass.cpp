@@ -35,6 +35,7 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
 }
 
 HRESULT EffectFilter::ProcessBuffer(IMediaSample* sample, PendingPass* pass) {
+  VT_FILTER_LOCK_HELD(Lock());
   const std::int32_t inAlign = inputFormat_.nBlockAlign;
   const std::int32_t outAlign = outputFormat_.nBlockAlign;
   if (inAlign == 0 || outAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
@@ -50,7 +51,7 @@ HRESULT EffectFilter::ProcessBuffer(IMediaSample* sample, PendingPass* pass) {
   AudioBlock block{frames, 0, sample, inputSilent, silence.Get()};
   if (silence) silence->SetSilent(inputSilent ? 1 : 0);
 
-  engine_->BuildChangePoints(position_, position_ + frames, changePoints_);
+  automation_->BuildChangePoints(position_, position_ + frames, changePoints_);
   sample->AddRef();  // the block's reference, dropped when the buffer has been passed on
 
   // One stretch: its input is the host's (pending zeros when the host said so).
@@ -71,7 +72,7 @@ HRESULT EffectFilter::ProcessBuffer(IMediaSample* sample, PendingPass* pass) {
   HRESULT status = S_OK;
   std::int64_t w = position_;
   for (const std::int64_t point : changePoints_) {
-    engine_->UpdateParams(w);
+    automation_->UpdateParams(w);
     if (point == w) continue;
     const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(point - w, frames - done));
     if (count == 0) continue;
@@ -80,7 +81,7 @@ HRESULT EffectFilter::ProcessBuffer(IMediaSample* sample, PendingPass* pass) {
     w = point;
   }
   if (SUCCEEDED(status) && done < frames) {
-    engine_->UpdateParams(w);
+    automation_->UpdateParams(w);
     status = run(w, frames - done);
   }
 
@@ -93,6 +94,7 @@ HRESULT EffectFilter::ProcessBuffer(IMediaSample* sample, PendingPass* pass) {
 }
 
 bool EffectFilter::ResyncPosition(IMediaSample* sample) {
+  VT_FILTER_LOCK_HELD(Lock());
   if (sample->IsDiscontinuity() != S_OK) return false;
   REFERENCE_TIME start = 0;
   REFERENCE_TIME end = 0;
@@ -103,6 +105,7 @@ bool EffectFilter::ResyncPosition(IMediaSample* sample) {
 
 EffectFilter::PendingPass EffectFilter::ReadyToPassOn(SampleOutput* output, AudioBlock& block, HRESULT status,
                                                      bool release) {
+  VT_FILTER_LOCK_HELD(Lock());
   PendingPass pass;
   pass.output = output;
   if (!block.buffer) {

@@ -20,6 +20,7 @@
 #include "forms/colour.h"
 #include "forms/dialog.h"
 #include "forms/page_frame.h"
+#include "framework/param_desc.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
 #include "platform/host_interfaces.h"
@@ -43,6 +44,25 @@ struct SliderMap {
   // parameter is set by its position changes alone clears it).
   bool dragEdits = true;
 };
+
+// A slider over its parameter's whole host range as the record gives it: positions from
+// the record's minimum to its maximum, the top at the maximum, the default page size, a
+// tick every `tickFrequency` positions. A page whose slider differs writes its SliderMap out.
+constexpr SliderMap RecordSlider(int sliderId, std::span<const ParamDesc> records, DWORD param, int tickFrequency,
+                                 float (*valueFromPosition)(int position) = nullptr,
+                                 int (*positionFromValue)(float value) = nullptr, bool dragEdits = true) {
+  const ParamDesc& record = records[param];
+  return {sliderId,
+          param,
+          static_cast<int>(record.min),
+          static_cast<int>(record.max),
+          tickFrequency,
+          0,
+          static_cast<int>(record.max),
+          valueFromPosition,
+          positionFromValue,
+          dragEdits};
+}
 
 // A read-out (or any control whose text shows a value): rewritten when the whole value of
 // its parameter changes, from the untruncated host value.

@@ -1,56 +1,23 @@
-// The gapper: a MIDI-driven gate. Every note starts a voice that plays its key's gain
-// pattern step by step in time with the host's musical time; the input is multiplied frame
-// by frame by the mean gain of the sounding voices, or by DefaultGain where none sounds.
-// The pattern bank, the note map and the step read-out live in the parameter engine
-// (PatternParams) and are saved with the settings after the parameter values.
+// The gapper's engine: a run's per-frame gains, which the sounding voices add into the gain
+// accumulator and it resolves to their mean (or DefaultGain where none sounds), and the
+// input multiplied by them frame by frame.
 #pragma once
 
 #include <cstdint>
 
 #include "gapper/gain_accumulator.h"
-#include "gapper/pattern_data.h"
-#include "gapper/pattern_params.h"
-#include "instrument/instrument_base.h"
 
-class Gapper final : public InstrumentBase, public IGapperPatternData {
+class GapperEngine {
  public:
-  Gapper();  // any thread; reads the defaults file
-
-  // IUnknown, one count for the filter and every interface: any thread. The records'
-  // interface, then the instrument's.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return InstrumentBase::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return InstrumentBase::Release(); }
-
-  // IGapperPatternData: any thread, lock-free; the records of Blocks(), which the filter
-  // keeps alive while the page holds the interface.
-  HRESULT STDMETHODCALLTYPE GetNoteMap(gapper::NoteMap** notes) override;
-  HRESULT STDMETHODCALLTYPE GetPatternBank(gapper::PatternBank** patterns) override;
-  HRESULT STDMETHODCALLTYPE GetStepReadout(gapper::StepReadout** readout) override;
-
-  // Once, at the end of construction: the accumulator's first memory.
-  HRESULT InitState() override;
-  // streaming thread, filter lock held; real-time: no lock but the filter lock it already
-  // holds (re-entered by the host-time conversions), no I/O; allocates only to grow the
-  // accumulator, in steps of 1024 frames. Writes the first output only.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* outputs, std::int32_t outputCount,
-                  std::int64_t midiPosition, const EventQueue& queue) override;
-  // Filter lock held, as an event arrives: notes are kept, every other event discarded.
-  HRESULT AcceptEvent(const MidiEvent& event) override;
-  // streaming thread, filter lock held: the note's voice, made from its key's entry in the
-  // note map (the one allocation a note makes).
-  HRESULT StartNote(MidiEvent& event) override;
-
-  // Persistence, filter lock held: the slot values, a pattern-data flag, the bank and the
-  // note map as stored.
-  std::uint32_t ParamDataSize() const override;
-  HRESULT LoadParams(IStream* stream) override;
-  HRESULT SaveParams(IStream* stream) override;
-
-  // any thread, lock-free: the engine with the records the page edits.
-  PatternParams& Blocks() { return static_cast<PatternParams&>(Engine()); }
-  // The accumulator, for tests: filter lock held.
+  // Room for runs of `frames` frames; false, nothing held, when memory runs out. Allocates
+  // only to grow, in steps of 1024 frames.
+  bool Reserve(std::int32_t frames) { return accumulator_.Reserve(frames); }
+  // streaming thread: the accumulator the run's voices render into.
+  gapper::GainAccumulator& Gains() { return accumulator_; }
   const gapper::GainAccumulator& Accumulator() const { return accumulator_; }
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` interleaved frames
+  // of 1 or 2 channels, each times its resolved gain. `in` may be `out`.
+  void Apply(const float* in, float* out, std::int32_t frames, std::int32_t channels) const;
 
  private:
   gapper::GainAccumulator accumulator_;

@@ -5,8 +5,8 @@
 
 namespace gapper {
 
-HRESULT GainAccumulator::Reserve(std::int32_t frames) {
-  if (frames <= capacity_) return S_OK;
+bool GainAccumulator::Reserve(std::int32_t frames) {
+  if (frames <= capacity_) return true;
   sums_.reset();
   edges_.reset();
   capacity_ = 0;
@@ -17,10 +17,10 @@ HRESULT GainAccumulator::Reserve(std::int32_t frames) {
   if (!sums_ || !edges_) {
     sums_.reset();
     edges_.reset();
-    return E_OUTOFMEMORY;
+    return false;
   }
   capacity_ = static_cast<std::int32_t>(std::min<std::int64_t>(rounded, INT32_MAX));
-  return S_OK;
+  return true;
 }
 
 void GainAccumulator::Begin(std::int32_t frames) {

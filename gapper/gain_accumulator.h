@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/hresult.h"
-
 namespace gapper {
 
 class GainAccumulator {
@@ -19,9 +17,9 @@ class GainAccumulator {
 
   // Room for `frames` frames: a shorter capacity is replaced, the old memory given back
   // first, by zero-filled memory rounded up to whole growth steps. On failure nothing is
-  // held (capacity 0) and E_OUTOFMEMORY returned, so that the next call tries again and
-  // nothing writes through missing memory.
-  HRESULT Reserve(std::int32_t frames);
+  // held (capacity 0) and false returned, so that the next call tries again and nothing
+  // writes through missing memory.
+  bool Reserve(std::int32_t frames);
   std::int32_t Capacity() const { return capacity_; }
 
   // The first `frames` sums (within the capacity) emptied for a run, with no voice yet.

@@ -1,6 +1,6 @@
 // VtChopper: the class table of the gapper and the library's four exports.
 #include "framework/com_server.h"
-#include "gapper/engine.h"
+#include "gapper/effect.h"
 #include "gapper/page.h"
 #include "gapper/params.h"
 

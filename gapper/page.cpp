@@ -42,9 +42,9 @@ void FormatDefaultGain(float value, char* text, std::size_t size) {
 constexpr DWORD kRefreshed[] = {kAttackTime, kReleaseTime, kDefaultGain};
 // The default gain is set by position changes alone: its slider brackets no edit.
 constexpr page::SliderMap kSliders[] = {
-    {kAttackSliderId, kAttackTime, 0, 10000, 500, 0, 10000, &page::ValueIsPosition, &page::PositionIsValue},
-    {kReleaseSliderId, kReleaseTime, 0, 10000, 500, 0, 10000, &page::ValueIsPosition, &page::PositionIsValue},
-    {kDefaultGainSliderId, kDefaultGain, 0, 100, 5, 0, 100, &page::ValueIsPosition, &page::PositionIsValue, /*dragEdits=*/false},
+    page::RecordSlider(kAttackSliderId, kParams, kAttackTime, 500, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kReleaseSliderId, kParams, kReleaseTime, 500, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kDefaultGainSliderId, kParams, kDefaultGain, 5, &page::ValueIsPosition, &page::PositionIsValue, false),
 };
 constexpr page::Readout kReadouts[] = {
     {kAttackReadoutId, kAttackTime, &FormatGlideTime},

@@ -29,7 +29,7 @@ inline constexpr ParamReading kReadings[] = {
     {kAttackTime, "tenths of a millisecond at factor 1: 100 = 10 ms", {ScaledUnit("ms", 10)}},
     {kReleaseTime, "tenths of a millisecond at factor 1: 1000 = 100 ms", {ScaledUnit("ms", 10)}},
 };
-inline constexpr ParamTable kTable{kParams, 4, kReadings};
+inline constexpr ParamTable kTable{kParams, PublishedBeforeUnused(kParams), kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{530711EB-70E4-47CD-AF5A-F36F358A1127}");
 inline constexpr CLSID kPageClsid = MakeGuid("{A204E764-7F59-4D50-9DFD-25070AEEB31F}");

@@ -87,6 +87,7 @@ void InstrumentBase::FlushEvents() {
 }
 
 HRESULT InstrumentBase::Take(MidiEvent& event, std::int32_t sourceTag, std::int32_t origin) {
+  VT_FILTER_LOCK_HELD(Lock());
   event.sourceTag = sourceTag;
   event.voice = nullptr;
   event.origin = origin;
@@ -136,6 +137,7 @@ HRESULT InstrumentBase::AddLiveMessages(std::int32_t sourceTag, ILiveMessageList
 }
 
 HRESULT InstrumentBase::ScheduleWindow(std::int32_t frames) {
+  VT_FILTER_LOCK_HELD(Lock());
   const std::int64_t start = midiPosition_;
   const std::int64_t end = start + frames;
   HRESULT failure = S_OK;
@@ -200,6 +202,7 @@ HRESULT InstrumentBase::ScheduleWindow(std::int32_t frames) {
 }
 
 HRESULT InstrumentBase::RetireEvents(bool force) {
+  VT_FILTER_LOCK_HELD(Lock());
   HRESULT result = S_OK;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < active_.size(); ++i) {

@@ -20,8 +20,8 @@ std::u16string WidenName(const char* name) {
 }  // namespace
 
 InstrumentBase::InstrumentBase(const FilterClass& filterClass, const ParamTable& table, const char* instrumentName,
-                               EngineMaker makeEngine)
-    : EffectFilter(filterClass, table, makeEngine), instrumentName_(instrumentName) {}
+                               AutomationMaker makeAutomation)
+    : EffectFilter(filterClass, table, makeAutomation), instrumentName_(instrumentName) {}
 
 InstrumentBase::~InstrumentBase() {
   // Voices still attached to queued notes are the layer's to free.

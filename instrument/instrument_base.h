@@ -128,7 +128,7 @@ class InstrumentBase : public EffectFilter,
  protected:
   // `instrumentName` names the instrument in its name lists ("VtChopper").
   InstrumentBase(const FilterClass& filterClass, const ParamTable& table, const char* instrumentName,
-                 EngineMaker makeEngine = &ParamAutomation::Create);
+                 AutomationMaker makeAutomation = &ParamAutomation::Create);
   ~InstrumentBase() override;
 
   // The first output and the names object; their failure is the construction's.

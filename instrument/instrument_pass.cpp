@@ -77,6 +77,7 @@ HRESULT InstrumentBase::Receive(IMediaSample* sample) {
 }
 
 HRESULT InstrumentBase::ProcessBuffer(IMediaSample* sample, std::int32_t count) {
+  VT_FILTER_LOCK_HELD(Lock());
   const std::int32_t inAlign = InputFormat().nBlockAlign;
   if (inAlign == 0) return VFW_E_NOT_CONNECTED;  // no format yet
 
@@ -88,7 +89,7 @@ HRESULT InstrumentBase::ProcessBuffer(IMediaSample* sample, std::int32_t count) 
   const bool inputSilent = silence && silence->IsSilent() != 0;
   AudioBlock in{frames, 0, sample, inputSilent, silence.Get()};
 
-  if (FAILED(Engine().BuildChangePoints(Position(), Position() + frames, changePoints_))) changePoints_.clear();
+  if (FAILED(Automation().BuildChangePoints(Position(), Position() + frames, changePoints_))) changePoints_.clear();
 
   REFERENCE_TIME start = 0;
   REFERENCE_TIME end = 0;
@@ -112,7 +113,7 @@ HRESULT InstrumentBase::ProcessBuffer(IMediaSample* sample, std::int32_t count) 
   std::int32_t done = 0;
   std::int64_t w = Position();
   for (const std::int64_t point : changePoints_) {
-    Engine().UpdateParams(w);
+    Automation().UpdateParams(w);
     if (point != w) {
       const auto u = static_cast<std::int32_t>(std::min<std::int64_t>(point - w, frames - done));
       if (u > 0) {
@@ -124,7 +125,7 @@ HRESULT InstrumentBase::ProcessBuffer(IMediaSample* sample, std::int32_t count) 
     w = point;
   }
   if (SUCCEEDED(status) && done < frames) {
-    Engine().UpdateParams(w);
+    Automation().UpdateParams(w);
     in.zeroPending = inputSilent;
     if (const HRESULT hr = RunWindow(w, &in, count, frames - done, &status); FAILED(hr)) return hr;
   }

@@ -1,6 +1,6 @@
 // VtDecoder: the class table of the mid/side decoder and the library's four exports.
 #include "framework/com_server.h"
-#include "midside/engine.h"
+#include "midside/effect.h"
 #include "midside/page.h"
 #include "midside/params.h"
 

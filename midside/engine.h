@@ -1,36 +1,23 @@
-// The mid/side encoder and decoder: stateless stereo matrices on the framework's pass.
-// Mid travels on the left channel and side on the right.
+// The mid/side encoder's and decoder's engines: stateless stereo matrices on interleaved
+// pairs, mid travelling on the left channel and side on the right.
 #pragma once
 
-#include "framework/effect_filter.h"
+#include <cstdint>
+
 #include "framework/vector_isa.h"
 
-class MidSideEncoder final : public EffectFilter {
- public:
-  MidSideEncoder();  // any thread
+struct MidSideEncoderEngine {
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` stereo frames
+  // become mid and side, either muted when not kept. `in` may be `out`.
+  void Run(const float* in, float* out, std::int32_t frames, bool keepMid, bool keepSide) const;
 
-  // Format negotiation, filter lock held: interleaved float, and the input exactly stereo.
-  HRESULT CheckInputFormat(const WAVEFORMATEX& format) override;
-  HRESULT CheckOutputFormat(const WAVEFORMATEX& format) override;
-  HRESULT CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) override;
-  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
-
- private:
-  const VectorIsa isa_;  // the matrix's copy: the best this processor runs
+  VectorIsa isa = BestVectorIsa();  // the matrix's copy: the best this processor runs
 };
 
-class MidSideDecoder final : public EffectFilter {
- public:
-  MidSideDecoder();  // any thread
+struct MidSideDecoderEngine {
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` mid/side frames
+  // become left and right. `in` may be `out`.
+  void Run(const float* in, float* out, std::int32_t frames) const;
 
-  // Format negotiation, filter lock held: interleaved float, and the input exactly stereo.
-  HRESULT CheckInputFormat(const WAVEFORMATEX& format) override;
-  HRESULT CheckOutputFormat(const WAVEFORMATEX& format) override;
-  HRESULT CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) override;
-  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
-
- private:
-  const VectorIsa isa_;  // the matrix's copy: the best this processor runs
+  VectorIsa isa = BestVectorIsa();
 };

@@ -22,13 +22,13 @@ inline constexpr ParamDesc kEncoderParams[] = {
     // unpublished: page and settings only
     WithValueNames(FloatParam(u"Output Mode", 0, 2, 0, u"", 0, 2), kOutputModeNames),
 };
-inline constexpr ParamTable kEncoderTable{kEncoderParams, 1};
+inline constexpr ParamTable kEncoderTable{kEncoderParams, kOutputMode};
 
 inline constexpr ParamDesc kDecoderParams[] = {
     EnabledParam(),
     kUnusedSlot,  // keeps the slot count at two; its value is a not-a-number, never read
 };
-inline constexpr ParamTable kDecoderTable{kDecoderParams, 1};
+inline constexpr ParamTable kDecoderTable{kDecoderParams, PublishedBeforeUnused(kDecoderParams)};
 
 // What the encoder delivers, from the internal value of Output Mode.
 enum class OutputMode { kBoth = 0, kMidOnly = 1, kSideOnly = 2 };

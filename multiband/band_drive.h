@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "framework/vector_isa.h"
-#include "multiband/params.h"
+#include "multiband/band_count.h"
 
 namespace multiband {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "multiband/band_drive.h"
-#include "multiband/params.h"
 #include "multiband/running_values.h"
 #include "multiband/splitter_bank.h"
 
@@ -31,51 +31,28 @@ struct Span {
 
 }  // namespace
 
-MultibandDrive::MultibandDrive() : EffectFilter(multiband::kClass, multiband::kTable), isa_(BestVectorIsa()) {}
+MultibandDriveEngine::MultibandDriveEngine() : isa_(BestVectorIsa()) {}
 
-bool MultibandDrive::UseVectorIsa(VectorIsa isa) {
+bool MultibandDriveEngine::UseVectorIsa(VectorIsa isa) {
   if (!CpuRuns(isa)) return false;
   isa_ = isa;
   return true;
 }
 
-HRESULT MultibandDrive::OnStart() {
+void MultibandDriveEngine::Reset() {
   // Coefficients included: they are recomputed before use.
   for (BandSplitter& splitter : splitters_) splitter = BandSplitter{};
-  return S_OK;
 }
 
-HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
-  Stretch stretch;
-  HRESULT status;
-  if (!BeginProcess(in, out, stretch, &status)) return status;
-
-  RunningParam shift(Ramp(multiband::kShift));
-  RunningParam drift(Ramp(multiband::kDrift));
-  RunningParam volumes[kBands] = {
-      RunningParam(Ramp(multiband::kVolumeOut1)), RunningParam(Ramp(multiband::kVolumeOut1 + 1)),
-      RunningParam(Ramp(multiband::kVolumeOut1 + 2)), RunningParam(Ramp(multiband::kVolumeOut1 + 3)),
-      RunningParam(Ramp(multiband::kVolumeOut1 + 4))};
-  RunningParam drives[kBands] = {RunningParam(Ramp(multiband::kDrive1)), RunningParam(Ramp(multiband::kDrive1 + 1)),
-                                 RunningParam(Ramp(multiband::kDrive1 + 2)),
-                                 RunningParam(Ramp(multiband::kDrive1 + 3)),
-                                 RunningParam(Ramp(multiband::kDrive1 + 4))};
-  // Unpublished, so without envelopes: constant through the call.
-  const float cutoffs[4] = {Param(multiband::kCutoff1), Param(multiband::kCutoff1 + 1), Param(multiband::kCutoff1 + 2),
-                            Param(multiband::kCutoff1 + 3)};
-
-  // Only stereo is split; anything else passes as it came, the splitters untouched.
-  if (stretch.channels != 2) {
-    CopyThrough(stretch);
-    return S_OK;
-  }
-
+void MultibandDriveEngine::Run(const float* in, float* out, std::int32_t frames, std::int32_t fs,
+                               const RunningParam& shift, const RunningParam& drift,
+                               const RunningParam (&volumes)[kBands], const RunningParam (&drives)[kBands],
+                               const float (&cutoffs)[4]) {
   // With every difference 0 nothing moves during the call: the per-frame advance could not
   // change a value, so it is left out.
   bool ramping = shift.Ramping() || drift.Ramping();
   for (int band = 0; band < kBands; ++band) ramping |= volumes[band].Ramping() || drives[band].Ramping();
 
-  const auto fs = static_cast<std::int32_t>(InputFormat().nSamplesPerSec);
   multiband::RunningValues running;
   running.Set(multiband::RunningValues::kShift, shift);
   running.Set(multiband::RunningValues::kDrift, drift);
@@ -86,8 +63,8 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
   Span span;
   SplitterBank bank(isa_);
   bank.Load(splitters_);
-  for (std::int32_t start = 0; start < stretch.frames; start += kSpanFrames) {
-    const std::int32_t length = std::min(kSpanFrames, stretch.frames - start);
+  for (std::int32_t start = 0; start < frames; start += kSpanFrames) {
+    const std::int32_t length = std::min(kSpanFrames, frames - start);
     // Drives and volumes for every sample, and Shift and Drift at each chunk's first frame.
     // Held values fill one chunk once per call, which every chunk then reads.
     float chunkShift[SplitterBank::kChunks], chunkDrift[SplitterBank::kChunks];
@@ -119,7 +96,7 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
     }
 
     // Every sample of the span is read here, before the mix writes any: in place is safe.
-    const float* from = stretch.in + 2 * static_cast<std::size_t>(start);
+    const float* from = in + 2 * static_cast<std::size_t>(start);
     for (std::int32_t frame = 0; frame < length;) {
       frame = bank.Run(from, frame, length, span.bands);
       // The bank stops after a frame with a non-finite sample.
@@ -147,10 +124,10 @@ HRESULT MultibandDrive::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
         driveValues[band] = span.drives[band] + valuesOffset;
         volumeValues[band] = span.volumes[band] + valuesOffset;
       }
-      float* out = stretch.out + 2 * static_cast<std::size_t>(start + first);
-      multiband::DriveAndMix(bands, driveValues, volumeValues, out, samples, isa_);
+      float* to = out + 2 * static_cast<std::size_t>(start + first);
+      multiband::DriveAndMix(bands, driveValues, volumeValues, to, samples, isa_);
     }
   }
   bank.Store(splitters_);
-  return S_OK;
+  bank.Store(splitters_);
 }

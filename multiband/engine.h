@@ -1,21 +1,28 @@
-// The multiband distortion: each channel of a stereo stream split into five bands by two
-// band splitters in series, every band driven through its own saturation curve, and the
-// bands mixed back with a volume each. Shift moves every crossover; Drift moves the left
-// channel's up and the right channel's down. Mono streams pass unchanged.
+// The multiband distortion's engine: each channel of a stereo stream split into five bands
+// by two band splitters in series, every band driven through its own saturation curve, and
+// the bands mixed back with a volume each. Shift moves every crossover; Drift moves the left
+// channel's up and the right channel's down.
 #pragma once
 
-#include "framework/effect_filter.h"
+#include <cstdint>
+
+#include "framework/running_param.h"
 #include "framework/vector_isa.h"
+#include "multiband/band_count.h"
 #include "multiband/band_splitter.h"
 
-class MultibandDrive final : public EffectFilter {
+class MultibandDriveEngine {
  public:
-  MultibandDrive();  // any thread
+  MultibandDriveEngine();
 
-  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
-  // Filter lock held: streaming starts from stopped; every splitter value goes to 0.
-  HRESULT OnStart() override;
+  // Every splitter value to 0.
+  void Reset();
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` stereo frames at
+  // `fs` frames per second: Shift, Drift, the band volumes and drives (internal values)
+  // running through them, the four crossovers (Hz) held. `in` may be `out`.
+  void Run(const float* in, float* out, std::int32_t frames, std::int32_t fs, const RunningParam& shift,
+           const RunningParam& drift, const RunningParam (&volumes)[multiband::kBands],
+           const RunningParam (&drives)[multiband::kBands], const float (&cutoffs)[4]);
 
   // The splitters, in their order: left upper, left lower, right upper, right lower.
   enum Splitter { kLeftUpper, kLeftLower, kRightUpper, kRightLower };

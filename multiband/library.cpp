@@ -1,6 +1,6 @@
 // VtBandDrive: the class table of the multiband distortion and the library's four exports.
 #include "framework/com_server.h"
-#include "multiband/engine.h"
+#include "multiband/effect.h"
 #include "multiband/page.h"
 #include "multiband/params.h"
 

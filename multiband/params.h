@@ -7,11 +7,10 @@
 
 #include "framework/filter_class.h"
 #include "framework/param_desc.h"
+#include "multiband/band_count.h"
 #include "platform/guid.h"
 
 namespace multiband {
-
-inline constexpr int kBands = 5;
 
 inline constexpr std::uint32_t kEnabled = 0;
 inline constexpr std::uint32_t kVolumeOut1 = 1;  // band n's volume is kVolumeOut1 + n − 1
@@ -44,7 +43,8 @@ inline constexpr ParamReading kReadings[] = {
     {kVolumeOut1 + 2, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}}, {kVolumeOut1 + 3, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
     {kVolumeOut1 + 4, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
 };
-inline constexpr ParamTable kTable{kParams, 13, kReadings};
+// The crossovers are unpublished: the page sets them and the settings keep them.
+inline constexpr ParamTable kTable{kParams, kCutoff1, kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{832E7355-98B8-4A8C-9634-FEB1BE374D5E}");
 inline constexpr CLSID kPageClsid = MakeGuid("{E876E3DB-B163-422C-B717-F3D82BA5E57F}");

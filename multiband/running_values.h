@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "framework/param_slot.h"
+#include "framework/running_param.h"
 #include "framework/vector_isa.h"
-#include "multiband/params.h"
+#include "multiband/band_count.h"
 #include "multiband/splitter_bank.h"
 
 namespace multiband {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +24,11 @@ class FilterLock {
   bool HeldByThisThread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
+  // A note found broken: the entry point named, the program stopped.
+  [[noreturn]] static void NoteBroken(const char* entryPoint) {
+    std::fprintf(stderr, "%s was called without the filter lock its thread note requires\n", entryPoint);
+    std::abort();
+  }
 
  private:
   std::recursive_mutex mutex_;
@@ -30,3 +37,11 @@ class FilterLock {
 };
 
 using FilterLockGuard = std::lock_guard<FilterLock>;
+
+// The thread note "filter lock held", checked at the entry points that carry it in builds
+// that check notes (debug and sanitizer builds define VT_CHECK_THREAD_NOTES).
+#if VT_CHECK_THREAD_NOTES
+#define VT_FILTER_LOCK_HELD(lock) ((lock).HeldByThisThread() ? static_cast<void>(0) : FilterLock::NoteBroken(__func__))
+#else
+#define VT_FILTER_LOCK_HELD(lock) static_cast<void>(0)
+#endif

@@ -1,17 +1,5 @@
 #include "resampler/engine.h"
 
-#include "framework/status_slot.h"
-#include "resampler/params.h"
-
-Resampler::Resampler()
-    : EffectFilter(resampler::kClass, resampler::kTable, &StatusSlotParams::Create) {}
-
-HRESULT Resampler::InitState() {
-  // φ = 0: the first processed frame takes a value at once.
-  state_ = State{};
-  return S_OK;
-}
-
 namespace {
 // Input frames between two sampling instants, fs / R in double. R is kept at the table's
 // minimum or above (a set value outside the range, an infinite step or a not-a-number
@@ -19,9 +7,9 @@ namespace {
 // taken per frame, so a rate above the stream's acts as the stream's own rate (output =
 // input) and the phase never falls below −1, which keeps both interpolation weights in
 // [0, 1].
-double StepFrames(double fs, float rateHz) {
+double StepFrames(double fs, float rateHz, float minRateHz) {
   double rate = rateHz;
-  if (!(rate >= resampler::kMinRateHz)) rate = resampler::kMinRateHz;
+  if (!(rate >= minRateHz)) rate = minRateHz;
   const double step = fs / rate;
   return step < 1.0 ? 1.0 : step;
 }
@@ -30,8 +18,8 @@ double StepFrames(double fs, float rateHz) {
 // `in` and `out` may be the same memory. Mono output is the held signal alone: Mix is not
 // applied (nor advanced) there.
 template <int kChannels, bool kRamping>
-void Resample(Resampler::State& state, const float* in, float* out, std::int32_t frames, double fs,
-              RunningParam rate, RunningParam mix) {
+void Resample(ResamplerEngine::State& state, const float* in, float* out, std::int32_t frames, double fs,
+              float minRateHz, RunningParam rate, RunningParam mix) {
   float held[2] = {state.held[0], state.held[1]};
   float previous[2] = {state.previous[0], state.previous[1]};
   float phase = state.phase;
@@ -50,7 +38,7 @@ void Resample(Resampler::State& state, const float* in, float* out, std::int32_t
         held[c] = static_cast<float>(later * x[c] + earlier * previous[c]);
         previous[c] = x[c];
       }
-      phase = static_cast<float>(phase + StepFrames(fs, rate.value));
+      phase = static_cast<float>(phase + StepFrames(fs, rate.value, minRateHz));
     }
     if constexpr (kChannels == 2) {
       for (int c = 0; c < 2; ++c) {
@@ -77,38 +65,21 @@ void Resample(Resampler::State& state, const float* in, float* out, std::int32_t
 }
 }  // namespace
 
-HRESULT Resampler::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
-  Stretch stretch;
-  HRESULT status;
-  if (!BeginProcess(in, out, stretch, &status)) return status;
-  // A connection the host's check would have refused: pass it on untouched rather than
-  // read frames of a width the state does not hold.
-  if (stretch.channels != 1 && stretch.channels != 2) {
-    CopyThrough(stretch);
-    return S_OK;
-  }
-
-  // Read once per call; the ramps run them forward frame by frame.
-  const RunningParam rate(Ramp(resampler::kRate));
-  const RunningParam mix(Ramp(resampler::kMix));
-  const float fs = static_cast<float>(InputFormat().nSamplesPerSec);
-  // The engine was made by StatusSlotParams::Create (see the constructor).
-  static_cast<StatusSlotParams&>(Engine()).WriteStatusFloat(fs);
-
+void ResamplerEngine::Run(const float* in, float* out, std::int32_t frames, std::int32_t channels, double fs,
+                          RunningParam rate, RunningParam mix) {
   // Held values need no advance: with every difference 0 it could not change them.
   const bool ramping = rate.Ramping() || mix.Ramping();
-  if (stretch.channels == 2) {
+  if (channels == 2) {
     if (ramping) {
-      Resample<2, true>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+      Resample<2, true>(state_, in, out, frames, fs, minRateHz_, rate, mix);
     } else {
-      Resample<2, false>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+      Resample<2, false>(state_, in, out, frames, fs, minRateHz_, rate, mix);
     }
   } else {
     if (ramping) {
-      Resample<1, true>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+      Resample<1, true>(state_, in, out, frames, fs, minRateHz_, rate, mix);
     } else {
-      Resample<1, false>(state_, stretch.in, stretch.out, stretch.frames, fs, rate, mix);
+      Resample<1, false>(state_, in, out, frames, fs, minRateHz_, rate, mix);
     }
   }
-  return S_OK;
 }

@@ -1,24 +1,17 @@
-// The lo-fi resampler: takes a new value from the input `Rate` times a second, each by
-// linear interpolation between two neighbouring input frames, and holds it until the next;
-// `Mix` blends the held signal with the input (stereo only). No anti-alias or reconstruction
-// filter: the stair steps and their aliasing are the effect. Each processed call reports the
-// stream's sample rate through the status slot for the page.
+// The lo-fi resampler's engine: takes a new value from the input `Rate` times a second, each
+// by linear interpolation between two neighbouring input frames, and holds it until the
+// next; `Mix` blends the held signal with the input (stereo only). No anti-alias or
+// reconstruction filter: the stair steps and their aliasing are the effect.
 #pragma once
 
-#include "framework/effect_filter.h"
+#include <cstdint>
 
-class Resampler final : public EffectFilter {
+#include "framework/running_param.h"
+
+class ResamplerEngine {
  public:
-  Resampler();  // any thread
-
-  // Once, at the end of construction: the only place the state is set to zero.
-  HRESULT InitState() override;
-  // streaming thread, filter lock held; real-time: no allocation, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* out) override;
-  // Filter lock held. Nothing to do: the held values and the phase carry on across stop
-  // and restart; only a new object starts from zero.
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
+  // Rates below `minRateHz` (the parameter's minimum) are taken at it.
+  explicit ResamplerEngine(float minRateHz) : minRateHz_(minRateHz) {}
 
   // What carries from one call to the next, all 32-bit floats as stored between frames.
   struct State {
@@ -27,6 +20,15 @@ class Resampler final : public EffectFilter {
     float phase;        // input frames from the current frame to the next sampling instant
   };
 
+  // Every value 0: with φ = 0 the first frame run takes a value at once.
+  void Reset() { state_ = State{}; }
+  // streaming thread; real-time: no allocation, no lock, no I/O. `frames` interleaved frames
+  // of 1 or 2 channels at `fs` frames per second, with the rate (Hz) and the mix (0 .. 1)
+  // running through them. `in` may be `out`.
+  void Run(const float* in, float* out, std::int32_t frames, std::int32_t channels, double fs, RunningParam rate,
+           RunningParam mix);
+
  private:
+  float minRateHz_;
   State state_{};
 };

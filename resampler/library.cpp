@@ -1,6 +1,6 @@
 // VtCrusher: the class table of the lo-fi resampler and the library's four exports.
 #include "framework/com_server.h"
-#include "resampler/engine.h"
+#include "resampler/effect.h"
 #include "resampler/page.h"
 #include "resampler/params.h"
 

@@ -29,7 +29,7 @@ inline constexpr ParamDesc kParams[] = {
 inline constexpr ParamReading kReadings[] = {
     {kRate, nullptr, {ScaledUnit("Hz", 1)}},
 };
-inline constexpr ParamTable kTable{kParams, 3, kReadings};
+inline constexpr ParamTable kTable{kParams, PublishedBeforeUnused(kParams), kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{65BA8D73-1A07-4636-9CE5-4C53D747D06F}");
 inline constexpr CLSID kPageClsid = MakeGuid("{22FDF311-A991-44FB-8D00-17B927C47954}");

@@ -1,40 +1,33 @@
-// The resonator: a MIDI-driven effect whose every held note tunes a bank of resonant
-// bandpass filters to its pitch and harmonics, excited by the input. The output is the dry
-// input plus the sum of all sounding notes' banks. It takes the framework's formats:
-// interleaved 32-bit float, 1 or 2 channels; only the first output is written.
+// The resonator's engine: what a run needs beside the voices' own partial banks (which
+// note_render.h renders): the partials' loop for this processor, the output's dry part, and
+// a copy of the input for runs whose output is their input.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "instrument/instrument_base.h"
 #include "resonator/partial_bank.h"
 
-class Resonator final : public InstrumentBase {
+class ResonatorEngine {
  public:
-  Resonator();  // any thread
+  // DryOut × 0 is +0: the dry part of silent input is silence.
+  static bool DryKeepsSilence(float dry);
+  // streaming thread; real-time. The output's dry part, DryOut × input, `samples` of them;
+  // true when it is silence (DryOut exactly 0).
+  static bool WriteDry(const float* in, float* out, std::int32_t samples, float dry);
 
-  // streaming thread, filter lock held; real-time: no allocation but the scratch copy's
-  // growth in steps of 1024 frames, no lock, no I/O.
-  HRESULT Process(std::int64_t position, AudioBlock* in, AudioBlock* outputs, std::int32_t outputCount,
-                  std::int64_t midiPosition, const EventQueue& queue) override;
-  // streaming thread, filter lock held, as the layer schedules a note: builds its voice
-  // from the parameters in force (the voice is the one allocation a note makes).
-  HRESULT StartNote(MidiEvent& event) override;
-
-  // Frames the scratch copy holds (a multiple of 1024; 0 when it has none), for tests.
+  // streaming thread; real-time but for the copy's growth in steps of 1024 frames: `frames`
+  // frames of `channels` (1 or 2) copied aside, for a run whose output is its input; false,
+  // leaving no copy (and no room), when memory runs out, so that the next run tries again.
+  bool CopyAside(const float* in, std::int32_t frames, int channels);
+  const float* Scratch() const { return scratch_.get(); }
+  // Frames the copy holds (a multiple of 1024; 0 when it has none).
   std::int32_t ScratchCapacity() const { return scratchCapacity_; }
+  // The partials' loop for this processor.
+  VectorPath Path() const { return path_; }
 
  private:
-  // Copies a run's input aside, growing the copy's room when the run needs more: for runs
-  // whose output is their input. E_OUTOFMEMORY leaves no copy (and no room), so that the
-  // next run tries again.
-  HRESULT CopyAside(const float* in, std::int32_t frames, int channels);
-  // Sound of the notes from silent input: none while every voice that renders rests.
-  bool NotesRingOnSilence(const EventQueue& queue, std::int64_t midiPosition, std::int32_t frames,
-                          double wet, int highest) const;
-
-  const VectorPath path_ = WidestPath();  // the partials' loop for this processor
-  std::unique_ptr<float[]> scratch_;      // two samples per frame
+  const VectorPath path_ = WidestPath();
+  std::unique_ptr<float[]> scratch_;  // two samples per frame
   std::int32_t scratchCapacity_ = 0;
 };

@@ -1,6 +1,6 @@
 // VtRinger: the class table of the resonator and the library's four exports.
 #include "framework/com_server.h"
-#include "resonator/engine.h"
+#include "resonator/effect.h"
 #include "resonator/page.h"
 #include "resonator/params.h"
 

@@ -16,11 +16,11 @@ namespace resonator {
 namespace {
 constexpr DWORD kRefreshed[] = {kHarmonics, kResonance, kVolume, kDryOut, kWetOut};
 constexpr page::SliderMap kSliders[] = {
-    {kHarmonicsSliderId, kHarmonics, 0, 7, 1, 0, 7},
-    {kResonanceSliderId, kResonance, 0, 1000, 50, 0, 1000},
-    {kVolumeSliderId, kVolume, 0, 1000, 100, 0, 1000},
-    {kDrySliderId, kDryOut, 0, 1000, 100, 0, 1000},
-    {kWetSliderId, kWetOut, 0, 1000, 100, 0, 1000},
+    page::RecordSlider(kHarmonicsSliderId, kParams, kHarmonics, 1),
+    page::RecordSlider(kResonanceSliderId, kParams, kResonance, 50),
+    page::RecordSlider(kVolumeSliderId, kParams, kVolume, 100),
+    page::RecordSlider(kDrySliderId, kParams, kDryOut, 100),
+    page::RecordSlider(kWetSliderId, kParams, kWetOut, 100),
 };
 constexpr page::GroupColours kGroups[] = {
     {kHarmonicsGroupId, page::kBlue, page::kBlueTab},  {kResonanceGroupId, page::kBlue, page::kBlueTab},

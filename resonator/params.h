@@ -41,7 +41,7 @@ inline constexpr ParamReading kReadings[] = {
     {kWetOut, "tenths of a percent: 1000 = 100 %", {ScaledUnit("%", 10), DecibelUnit(1000)}},
     {kVolume, "tenths of a percent: 1000 = 100 %", {ScaledUnit("%", 10), DecibelUnit(1000)}},
 };
-inline constexpr ParamTable kTable{kParams, 10, kReadings};
+inline constexpr ParamTable kTable{kParams, PublishedBeforeUnused(kParams), kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{212AC736-CFC9-4862-8934-50AA8C55853D}");
 inline constexpr CLSID kPageClsid = MakeGuid("{25262A0C-8C56-4EF8-8C7A-07F853B27EA5}");

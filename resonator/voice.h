@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "instrument/note_voice.h"
-#include "platform/instrument_interfaces.h"
 #include "resonator/partial.h"
 
 struct ResonatorVoice final : NoteVoice {
@@ -15,11 +14,6 @@ struct ResonatorVoice final : NoteVoice {
   std::int32_t lastPartial = -1;
   ResonatorPartial partials[kMaxPartials];
 };
-
-// The voice attached to a note event, or none. The event holds it as the layer's base.
-inline ResonatorVoice* VoiceOf(const MidiEvent& event) {
-  return static_cast<ResonatorVoice*>(static_cast<NoteVoice*>(event.voice));
-}
 
 // The highest partial index a Harmonics value (internal) allows: truncated towards zero and
 // kept within 0 .. 7, since a host may set any float and eight partials are all a voice

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/hresult.h"
-
 class DelayLine {
  public:
   static constexpr std::int32_t kGrowthStep = 1024;
@@ -15,9 +13,9 @@ class DelayLine {
   // Takes the length for this call: a length the cells cannot hold grows them (zero-filled,
   // the old cells copied to the beginning), at least one cell so that a length of 0 still
   // reads and writes cell 0. A length that cannot be allocated, or that no array could
-  // hold, releases the cells and gives E_OUTOFMEMORY: the line is then empty (capacity 0)
-  // and the next call tries again.
-  HRESULT Prepare(std::int64_t length);
+  // hold, releases the cells and gives false: the line is then empty (capacity 0) and the
+  // next call tries again.
+  bool Prepare(std::int64_t length);
   // The cells to 0, keeping them (streaming starts from stopped).
   void Clear();
   // Gives the cells back (streaming stops).

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/param_slot.h"
+#include "framework/running_param.h"
 #include "tapedelay/delay_line.h"
 #include "tapedelay/tape_character.h"
 

@@ -1,6 +1,6 @@
 // VtEcho: the class table of the tape delay and the library's four exports.
 #include "framework/com_server.h"
-#include "tapedelay/engine.h"
+#include "tapedelay/effect.h"
 #include "tapedelay/page.h"
 #include "tapedelay/params.h"
 

@@ -28,15 +28,15 @@ constexpr forms::Colour kGreyTab{144, 144, 144};
 constexpr DWORD kRefreshed[] = {kCutoff, kFeedbkL, kXfeedL, kMixL, kFeedbkR, kXfeedR, kMixR, kSaturation, kWear};
 // Wear's slider stops at 255, one short of the parameter's top (256 shows at the top).
 constexpr page::SliderMap kSliders[] = {
-    {kFeedbkLSliderId, kFeedbkL, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
-    {kXfeedLSliderId, kXfeedL, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
-    {kMixLSliderId, kMixL, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
-    {kFeedbkRSliderId, kFeedbkR, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
-    {kXfeedRSliderId, kXfeedR, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
-    {kMixRSliderId, kMixR, 0, 100, 10, 0, 100, &page::ValueIsPosition, &page::PositionIsValue},
-    {kSaturationSliderId, kSaturation, 0, 3200, 100, 0, 3200},
-    {kCutoffSliderId, kCutoff, 0, 20000, 1000, 0, 20000},
-    {kWearSliderId, kWear, 0, 255, 16, 0, 255},
+    page::RecordSlider(kFeedbkLSliderId, kParams, kFeedbkL, 10, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kXfeedLSliderId, kParams, kXfeedL, 10, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kMixLSliderId, kParams, kMixL, 10, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kFeedbkRSliderId, kParams, kFeedbkR, 10, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kXfeedRSliderId, kParams, kXfeedR, 10, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kMixRSliderId, kParams, kMixR, 10, &page::ValueIsPosition, &page::PositionIsValue),
+    page::RecordSlider(kSaturationSliderId, kParams, kSaturation, 100),
+    page::RecordSlider(kCutoffSliderId, kParams, kCutoff, 1000),
+    {kWearSliderId, kWear, 0, 255, 16, 0, 255},  // a step short of the record's 256
 };
 constexpr page::Readout kReadouts[] = {{kCutoffReadoutId, kCutoff, &page::FormatLogCutoff}};
 // The blue panels sit inside the grey one: they come first, so that their controls take

@@ -1,25 +1,10 @@
 #include "vinyl/engine.h"
 
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
-#include "vinyl/params.h"
 #include "vinyl/stylus_step.h"
 
 namespace {
-bool IsFloatOneOrTwoChannels(const WAVEFORMATEX& format) {
-  return format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && (format.nChannels == 1 || format.nChannels == 2);
-}
-
-// The flag in the slot's first byte in memory, the other three zero, whatever the byte
-// order: the page reads the four bytes, not a number.
-constexpr std::uint32_t FlagBits(bool limited) {
-  const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(limited ? 1 : 0), 0, 0, 0};
-  return std::bit_cast<std::uint32_t>(bytes);
-}
-
 // kRamping false when neither parameter moves during the call: a held value is left as it is
 // by Advance (a held volume of −0 is silence, never run here), so skipping it changes no
 // sample and keeps the mass a constant of the loop.
@@ -67,49 +52,16 @@ bool RunStylus(const float* in, float* out, std::int32_t frames, float (&memory1
 }
 }  // namespace
 
-VinylStylus::VinylStylus() : EffectFilter(vinyl::kClass, vinyl::kTable, &StatusSlotParams::Create) {}
+void VinylStylusEngine::Reset() { channels_[0] = channels_[1] = Channel{}; }
 
-HRESULT VinylStylus::CheckInputFormat(const WAVEFORMATEX& format) {
-  return IsFloatOneOrTwoChannels(format) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-HRESULT VinylStylus::CheckOutputFormat(const WAVEFORMATEX& format) { return CheckInputFormat(format); }
-HRESULT VinylStylus::CheckTransform(const WAVEFORMATEX& in, const WAVEFORMATEX& out) {
-  const bool ok = IsFloatOneOrTwoChannels(in) && IsFloatOneOrTwoChannels(out);
-  return ok ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-HRESULT VinylStylus::OnStart() {
-  channels_[0] = channels_[1] = Channel{};
-  return S_OK;
-}
-
-HRESULT VinylStylus::Process(std::int64_t, AudioBlock* in, AudioBlock* out) {
-  Stretch stretch;
-  HRESULT status;
-  if (!BeginProcess(in, out, stretch, &status)) return status;  // state and slot untouched
-  // A connection the format check would have refused: pass it on; the state covers two
-  // channels only.
-  if (stretch.channels != 1 && stretch.channels != 2) {
-    CopyThrough(stretch);
-    return S_OK;
-  }
-
-  const RunningParam mass(Ramp(vinyl::kDrive));
-  const RunningParam volume(Ramp(vinyl::kVolOut));
-  // A volume of 0 that stays there: silent output, the stylus frozen, the slot untouched.
-  if (volume.HeldAtZero()) {
-    MarkSilent(*out);
-    return S_OK;
-  }
-
+bool VinylStylusEngine::Run(const float* in, float* out, std::int32_t frames, std::int32_t channels,
+                            const RunningParam& mass, const RunningParam& volume) {
   float y1[2] = {channels_[0].y1, channels_[1].y1};
   float y2[2] = {channels_[0].y2, channels_[1].y2};
   const bool ramping = mass.Ramping() || volume.Ramping();
-  const auto run = stretch.channels == 2 ? (ramping ? &RunStylus<2, true> : &RunStylus<2, false>)
-                                         : (ramping ? &RunStylus<1, true> : &RunStylus<1, false>);
-  const bool limited = run(stretch.in, stretch.out, stretch.frames, y1, y2, mass, volume);
+  const auto run = channels == 2 ? (ramping ? &RunStylus<2, true> : &RunStylus<2, false>)
+                                 : (ramping ? &RunStylus<1, true> : &RunStylus<1, false>);
+  const bool limited = run(in, out, frames, y1, y2, mass, volume);
   for (int c = 0; c < 2; ++c) channels_[c] = Channel{y1[c], y2[c]};
-
-  Status().WriteStatus(FlagBits(limited));  // also for a call of zero frames
-  return S_OK;
+  return limited;
 }

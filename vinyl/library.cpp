@@ -1,6 +1,6 @@
 // VtCrackle: the class table of the vinyl stylus model and the library's four exports.
 #include "framework/com_server.h"
-#include "vinyl/engine.h"
+#include "vinyl/effect.h"
 #include "vinyl/page.h"
 #include "vinyl/params.h"
 

@@ -19,8 +19,8 @@ constexpr DWORD kRefreshed[] = {kDrive, kVolOut};
 // The mass slider's range starts at 1: its top is 2399, and its bottom sends 0, which the
 // engine takes as the lightest stylus.
 constexpr page::SliderMap kSliders[] = {
-    {kMassSliderId, kDrive, 1, 2400, 120, 0, 2400},
-    {kVolumeSliderId, kVolOut, 0, 100, 10, 0, 100},
+    page::RecordSlider(kMassSliderId, kParams, kDrive, 120),
+    page::RecordSlider(kVolumeSliderId, kParams, kVolOut, 10),
 };
 constexpr page::GroupColours kGroups[] = {
     {kMassGroupId, page::kBlue, page::kBlueTab},

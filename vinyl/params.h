@@ -24,7 +24,7 @@ inline constexpr ParamReading kReadings[] = {
     {kDrive, "the stylus mass in hundredths: 100 = 1, 2400 = 24"},
     {kVolOut, nullptr, {ScaledUnit("%", 1), DecibelUnit(100)}},
 };
-inline constexpr ParamTable kTable{kParams, 3, kReadings};
+inline constexpr ParamTable kTable{kParams, PublishedBeforeUnused(kParams), kReadings};
 
 inline constexpr CLSID kClsid = MakeGuid("{BE9B9FBD-13EC-47B2-AC89-A87368798813}");
 inline constexpr CLSID kPageClsid = MakeGuid("{3E64E9F7-08DE-4038-A700-E47AF46C73B5}");

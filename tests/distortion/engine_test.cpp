@@ -4,6 +4,7 @@
 // parameter table and the saved settings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "distortion/engine.h"
+#include "distortion/effect.h"
 #include "distortion/params.h"
 #include "platform/memory_stream.h"
 #include "platform/task_memory.h"
@@ -51,7 +52,7 @@ ref::Values Internal(const Setting& s) {
 
 void Apply(EffectFilter& effect, const Setting& s) {
   const float values[] = {s.volumeIn, s.volumeOut, s.drive, s.add, s.limit};
-  for (DWORD i = 0; i < 5; ++i) ASSERT_EQ(effect.Engine().SetParam(i + 1, values[i]), S_OK);
+  for (DWORD i = 0; i < 5; ++i) ASSERT_EQ(effect.Automation().SetParam(i + 1, values[i]), S_OK);
 }
 
 // Interleaved material: audio in [-1.5, 1.5], and samples at the thresholds and their
@@ -78,6 +79,40 @@ std::vector<float> Material(std::int32_t frames, int channels, std::uint32_t see
 
 using Drive = EffectTest<Distortion>;
 }  // namespace
+
+// The engine by itself, with no filter, pin or parameter automation around it: calls of
+// assorted lengths with every value ramping, each sample against the curve worked out in
+// extended precision.
+TEST(DriveEngine, ShapesEverySampleAsTheCurveDoes) {
+  std::mt19937 random(9);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  for (const int channels : {1, 2}) {
+    for (const std::int32_t frames : {1, 31, 32, 33, 500}) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, a call of " << frames << " frames");
+      std::array<envelope_model::Ramp, 6> run{};
+      run[1] = {static_cast<float>(uniform(0.1, 2)), uniform(-1e-4, 1e-4), 0};
+      run[2] = {static_cast<float>(uniform(0.1, 2)), uniform(-1e-4, 1e-4), 0};
+      run[3] = {static_cast<float>(uniform(0, 32)), uniform(-1e-3, 1e-3), uniform(-1e-7, 1e-7)};
+      run[4] = {static_cast<float>(uniform(0, 1)), uniform(-1e-5, 1e-5), 0};
+      run[5] = {static_cast<float>(uniform(0.1, 1)), uniform(-1e-5, 1e-5), 0};
+      const std::vector<float> input = Material(frames, channels, static_cast<std::uint32_t>(frames * channels));
+      const auto running = [&](int i) { return RunningParam(ParamRamp{run[i].value, run[i].slope, run[i].slope2}); };
+      std::vector<float> output(input.size());
+      DistortionEngine::Run(input.data(), output.data(), frames, channels, running(1), running(2), running(5),
+                            running(4), running(3));
+      std::vector<float> expected(input.size());
+      for (std::int32_t n = 0; n < frames; ++n) {
+        const ref::Values v{run[1].value, run[2].value, run[3].value, run[4].value, run[5].value};
+        for (int ch = 0; ch < channels; ++ch) {
+          const auto at = static_cast<std::size_t>(n * channels + ch);
+          expected[at] = ref::Shape(input[at], channels, v);
+        }
+        for (std::size_t i = 1; i < 6; ++i) run[i].Advance();
+      }
+      EXPECT_TRUE(SameSamples(output, expected));
+    }
+  }
+}
 
 // The curve's landmarks, against values worked out by hand, and bit for bit against the
 // reference.
@@ -226,7 +261,7 @@ TEST_F(Drive, RampsMatchTheReferenceAcrossStretchesAndBuffers) {
                                 c.setting.limit};
     for (std::size_t i = 1; i < 6; ++i) tracks[i].Set(hostValues[i]);
     for (const Envelope& envelope : c.envelopes) {
-      ASSERT_EQ(effect->Engine().AddEnvelope(envelope.param, static_cast<DWORD>(envelope.segments.size()),
+      ASSERT_EQ(effect->Automation().AddEnvelope(envelope.param, static_cast<DWORD>(envelope.segments.size()),
                                              envelope.segments.data()),
                 S_OK);
       tracks[envelope.param].segments = envelope.segments;
@@ -249,7 +284,7 @@ TEST_F(Drive, RampsMatchTheReferenceAcrossStretchesAndBuffers) {
 TEST_F(Drive, VolumeOutLineRisesByItsSlopeEveryFrame) {
   auto effect = Make(1);
   const EnvelopeSegment line{0, kSecond, 0, 200, MP_CURVE_LINEAR, 0};
-  ASSERT_EQ(effect->Engine().AddEnvelope(kVolumeOut, 1, &line), S_OK);
+  ASSERT_EQ(effect->Automation().AddEnvelope(kVolumeOut, 1, &line), S_OK);
   const std::vector<float> out = Run(*effect, std::vector<float>(882, 0.5f), 1);
   ASSERT_EQ(out.size(), 882u);
   const double shaped = 1 - std::exp(-0.5);
@@ -285,7 +320,7 @@ TEST_F(Drive, SilenceShortcut) {
       ASSERT_NO_FATAL_FAILURE(Apply(*effect, c.setting));
       if (c.ramp) {
         const EnvelopeSegment up{0, kSecond, 0, 100, MP_CURVE_LINEAR, 0};
-        ASSERT_EQ(effect->Engine().AddEnvelope(kVolumeOut, 1, &up), S_OK);
+        ASSERT_EQ(effect->Automation().AddEnvelope(kVolumeOut, 1, &up), S_OK);
       }
       auto sample = MakeInputSample(input, flag);
       ASSERT_EQ(effect->Receive(sample.Get()), S_OK);
@@ -318,7 +353,7 @@ TEST_F(Drive, DisabledPassesAudioBitForBit) {
       SCOPED_TRACE(setting.name);
       auto effect = Make(channels);
       ASSERT_NO_FATAL_FAILURE(Apply(*effect, setting));
-      ASSERT_EQ(effect->Engine().SetParam(kEnabled, 0), S_OK);
+      ASSERT_EQ(effect->Automation().SetParam(kEnabled, 0), S_OK);
       const std::vector<float> out = Run(*effect, input, channels);
       EXPECT_FALSE(output.deliveries.back().flaggedSilent);
       ASSERT_EQ(out.size(), input.size());
@@ -416,7 +451,7 @@ TEST_F(Drive, FormatNegotiationTakesFloatOnly) {
 
 TEST_F(Drive, ParameterTable) {
   auto effect = Make(2);
-  ParamAutomation& engine = effect->Engine();
+  ParamAutomation& engine = effect->Automation();
   DWORD count = 0;
   ASSERT_EQ(engine.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 6u);

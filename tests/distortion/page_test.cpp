@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "distortion/dialog.h"
-#include "distortion/engine.h"
+#include "distortion/effect.h"
 #include "distortion/page.h"
 #include "distortion/params.h"
 #include "tests/support/page_rig.h"

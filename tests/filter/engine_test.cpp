@@ -1,5 +1,6 @@
-// The resonant filter driven through the framework's processing pass: every sample bit for
-// bit against the recursion worked out independently, ramps across stretches and buffers,
+// The resonant filter's engine alone, call after call, and the effect driven through the
+// framework's processing pass: every sample bit for bit against the recursion worked out
+// independently, ramps across stretches and buffers,
 // the 64-frame recomputation, DC gain and stability, the frozen memories of bypass, silent
 // input and silent volume, guards against non-numbers, formats, table and saved settings.
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/engine.h"
+#include "filter/effect.h"
 #include "filter/params.h"
 #include "platform/memory_stream.h"
 #include "tests/filter/reference.h"
@@ -45,9 +46,9 @@ std::vector<float> Noise(std::int32_t frames, int channels, std::uint32_t seed) 
 class Sweep : public EffectTest<ResonantFilter> {
  protected:
   static void Apply(EffectFilter& effect, const Setting& s) {
-    ASSERT_EQ(effect.Engine().SetParam(kCutoffLevel, s.cutoff), S_OK);
-    ASSERT_EQ(effect.Engine().SetParam(kResonance, s.resonance), S_OK);
-    ASSERT_EQ(effect.Engine().SetParam(kVolumeOut, s.volume), S_OK);
+    ASSERT_EQ(effect.Automation().SetParam(kCutoffLevel, s.cutoff), S_OK);
+    ASSERT_EQ(effect.Automation().SetParam(kResonance, s.resonance), S_OK);
+    ASSERT_EQ(effect.Automation().SetParam(kVolumeOut, s.volume), S_OK);
   }
   static std::array<ref::Track, 4> Tracks(const Setting& s) {
     std::array<ref::Track, 4> tracks = ref::DefaultTracks();
@@ -59,6 +60,36 @@ class Sweep : public EffectTest<ResonantFilter> {
 };
 
 }  // namespace
+
+// The engine by itself, with no filter, pin or parameter automation around it: consecutive
+// calls of assorted lengths, every value ramping, against the recursion's own calls.
+TEST(SweepEngine, RunsEachCallAsTheRecursionDoes) {
+  std::mt19937 random(7);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  for (const int channels : {1, 2}) {
+    ResonantFilterEngine engine;
+    ref::Model model;
+    for (const std::int32_t frames : {1, 63, 64, 65, 200, 1000}) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, a call of " << frames << " frames");
+      const envelope_model::Ramp u{static_cast<float>(uniform(3.5, 10.0)), uniform(-1e-4, 1e-4), uniform(-1e-9, 1e-9)};
+      const envelope_model::Ramp q{static_cast<float>(uniform(0.0, 0.99)), uniform(-1e-5, 1e-5), 0};
+      const envelope_model::Ramp v{static_cast<float>(uniform(0.1, 2.0)), uniform(-1e-5, 1e-5), 0};
+      const std::vector<float> input = Noise(frames, channels, static_cast<std::uint32_t>(frames + channels));
+      std::vector<float> expected = input;
+      model.Call(expected.data(), frames, channels, kRate, u, q, v);
+      std::vector<float> output(input.size());
+      const auto running = [](const envelope_model::Ramp& r) { return RunningParam(ParamRamp{r.value, r.slope, r.slope2}); };
+      engine.Run(input.data(), output.data(), frames, channels, kRate, running(u), running(q), running(v));
+      EXPECT_TRUE(SameSamples(output, expected));
+    }
+    // Reset: the memories at rest, so silence in gives silence out.
+    engine.Reset();
+    std::vector<float> silence(64 * channels, 0.0f), output(silence.size(), 1.0f);
+    engine.Run(silence.data(), output.data(), 64, channels, kRate, RunningParam({8.0f, 0, 0}), RunningParam({0.5f, 0, 0}),
+               RunningParam({1.0f, 0, 0}));
+    EXPECT_EQ(output, silence);
+  }
+}
 
 // Constant settings across the ranges (and beyond Resonance's, where the bandwidth floor
 // takes over), at both channel counts and buffer sizes around the 64-frame recomputation.
@@ -110,7 +141,7 @@ TEST_F(Sweep, RampsMatchTheRecursionAcrossStretchesAndBuffers) {
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, c.setting));
     std::array<ref::Track, 4> tracks = Tracks(c.setting);
     for (const Envelope& envelope : c.envelopes) {
-      ASSERT_EQ(effect->Engine().AddEnvelope(envelope.param, 1, &envelope.segment), S_OK);
+      ASSERT_EQ(effect->Automation().AddEnvelope(envelope.param, 1, &envelope.segment), S_OK);
       tracks[envelope.param].segments = {envelope.segment};
     }
     const std::vector<float> input = Noise(7000, c.channels, 5);
@@ -123,10 +154,10 @@ TEST_F(Sweep, RampsMatchTheRecursionAcrossStretchesAndBuffers) {
 TEST_F(Sweep, ACallOfSixtyFiveFramesRecomputesAtZeroAndSixtyFour) {
   auto effect = Make(1);
   const EnvelopeSegment sweep{0, 10 * kMs, 0, 20000, MP_CURVE_LINEAR, 0};
-  ASSERT_EQ(effect->Engine().AddEnvelope(kCutoffLevel, 1, &sweep), S_OK);
+  ASSERT_EQ(effect->Automation().AddEnvelope(kCutoffLevel, 1, &sweep), S_OK);
   const std::vector<float> input = Noise(65, 1, 3);
   const std::vector<float> out = Run(*effect, input, 1);
-  const ParamRamp read = effect->Engine().Slot(kCutoffLevel).ReadRamp();  // as evaluated for this call
+  const ParamRamp read = effect->Automation().Slot(kCutoffLevel).ReadRamp();  // as evaluated for this call
   const ref::Ramp u{read.value, read.slope, read.slope2};
   ASSERT_NE(u.slope, 0.0);
   const auto model = [&](std::int64_t interval) {
@@ -195,9 +226,9 @@ TEST_F(Sweep, MemoriesFreezeWhileBypassedSilentOrMuted) {
     Run(*effect, a, 2);
     auto sample = MakeInputSample(b, true, pause == Pause::kSilentInput);
     if (pause == Pause::kBypass) {
-      ASSERT_EQ(effect->Engine().SetParam(kEnabled, 0), S_OK);
+      ASSERT_EQ(effect->Automation().SetParam(kEnabled, 0), S_OK);
     } else if (pause == Pause::kVolumeZero) {
-      ASSERT_EQ(effect->Engine().SetParam(kVolumeOut, 0), S_OK);
+      ASSERT_EQ(effect->Automation().SetParam(kVolumeOut, 0), S_OK);
     }
     ASSERT_EQ(effect->Receive(sample.Get()), S_OK);
     const CollectingOutput::Delivery& during = output.deliveries.back();
@@ -208,7 +239,7 @@ TEST_F(Sweep, MemoriesFreezeWhileBypassedSilentOrMuted) {
       EXPECT_EQ(std::memcmp(sample->Samples(), b.data(), b.size() * sizeof(float)), 0);  // untouched
     }
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, setting));
-    ASSERT_EQ(effect->Engine().SetParam(kEnabled, 1), S_OK);
+    ASSERT_EQ(effect->Automation().SetParam(kEnabled, 1), S_OK);
     EXPECT_TRUE(SameSamples(Run(*effect, c, 2), expected));
   }
 }
@@ -288,7 +319,7 @@ TEST_F(Sweep, FormatNegotiationTakesFloatOnly) {
 
 TEST_F(Sweep, ParameterTableAndSavedSettings) {
   auto effect = Make(2);
-  ParamAutomation& engine = effect->Engine();
+  ParamAutomation& engine = effect->Automation();
   DWORD count = 0;
   ASSERT_EQ(engine.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 4u);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "filter/dialog.h"
-#include "filter/engine.h"
+#include "filter/effect.h"
 #include "filter/page.h"
 #include "filter/params.h"
 #include "tests/support/page_rig.h"

@@ -1,4 +1,4 @@
-// Values and descriptions of the parameter engine, seen through the host's interfaces and
+// Values and descriptions of the parameter automation, seen through the host's interfaces and
 // through the slot state the effect reads.
 #include <gtest/gtest.h>
 

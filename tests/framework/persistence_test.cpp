@@ -128,7 +128,7 @@ class Persistence : public ::testing::Test {
   }
   static float Get(GainEffect& effect, DWORD index) {
     float value = -12345.0f;
-    EXPECT_EQ(effect.Engine().GetParam(index, &value), S_OK);
+    EXPECT_EQ(effect.Automation().GetParam(index, &value), S_OK);
     return value;
   }
   static Bytes Saved(GainEffect& effect) {
@@ -170,7 +170,7 @@ TEST_F(Persistence, SizeAndClassId) {
 // Only Save moves the dirty flag; edits and loads leave it as it is.
 TEST_F(Persistence, DirtyFlagFollowsSaves) {
   EXPECT_EQ(filter->IsDirty(), S_FALSE);
-  filter->Engine().SetParam(kGain, 50.0f);
+  filter->Automation().SetParam(kGain, 50.0f);
   EXPECT_EQ(filter->IsDirty(), S_FALSE);
 
   auto stream = StreamOver({});
@@ -194,7 +194,7 @@ TEST_F(Persistence, NullStream) {
 
 TEST_F(Persistence, SaveThenLoadRoundTripsEveryValue) {
   // Off-grid, out-of-range and negative values, so that nothing survives by accident.
-  auto& engine = filter->Engine();
+  auto& engine = filter->Automation();
   engine.SetParam(kEnabled, 0.0f);
   engine.SetParam(kGain, 37.3f);
   for (DWORD i = 2; i < kSteps; ++i) engine.SetParam(i, 3.3f * static_cast<float>(i) - 10.0f);
@@ -217,7 +217,7 @@ TEST_F(Persistence, SaveThenLoadRoundTripsEveryValue) {
 // Loaded values go in as set values: they hold over an envelope that was running, and the
 // envelope itself stays.
 TEST_F(Persistence, LoadedValuesOverrideEnvelopes) {
-  auto& engine = filter->Engine();
+  auto& engine = filter->Automation();
   const EnvelopeSegment rise{0, 10'000'000, 0.0f, 200.0f, MP_CURVE_LINEAR, 0};
   ASSERT_EQ(engine.AddEnvelope(kGain, 1, &rise), S_OK);
   engine.UpdateParams(22050);
@@ -287,7 +287,7 @@ TEST_F(Persistence, LoadCases) {
     SCOPED_TRACE(c.what);
     filter = MakeFilter();
     // Start away from the defaults, so that a load that resets unlisted slots shows.
-    for (DWORD i = 0; i < kUnused; ++i) filter->Engine().SetParam(i, kBefore[i]);
+    for (DWORD i = 0; i < kUnused; ++i) filter->Automation().SetParam(i, kBefore[i]);
     ASSERT_EQ(filter->LoadedVersion(), 0);
     EXPECT_EQ(Load(c.stream), c.status);
     // A version field that failed to read keeps nothing.

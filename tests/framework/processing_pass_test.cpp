@@ -31,7 +31,7 @@ class Pass : public ::testing::Test {
   void Envelope(DWORD index, std::int64_t start, std::int64_t end, float from, float to,
                 std::int32_t curve = MP_CURVE_LINEAR) {
     const EnvelopeSegment segment{start, end, from, to, curve, 0};
-    ASSERT_EQ(effect->Engine().AddEnvelope(index, 1, &segment), S_OK);
+    ASSERT_EQ(effect->Automation().AddEnvelope(index, 1, &segment), S_OK);
   }
 
   std::vector<GainEffect::Call> Calls() const {
@@ -183,7 +183,7 @@ TEST_F(Pass, SilenceIsPerStretch) {
 }
 
 TEST_F(Pass, BypassIsBitExact) {
-  effect->Engine().SetParam(0, 0);
+  effect->Automation().SetParam(0, 0);
   Envelope(1, 0, kSecond, 0, 200);
   std::vector<float> input = Ramp(3000);
   input[7] = std::numeric_limits<float>::quiet_NaN();
@@ -269,6 +269,24 @@ TEST_F(Pass, EndOfStreamDeliversNoAudioAndExactlyOneEnd) {
 TEST_F(Pass, BadInput) {
   EXPECT_EQ(effect->Receive(nullptr), E_POINTER);
   Open(44100, 2);
-  effect->SetInputFormat(WAVEFORMATEX{});  // no format: nothing to cut frames with
+  {
+    FilterLockGuard guard(effect->Lock());
+    effect->SetInputFormat(WAVEFORMATEX{});  // no format: nothing to cut frames with
+  }
   EXPECT_EQ(effect->Receive(MakeInputSample(Ramp(10)).Get()), VFW_E_NOT_CONNECTED);
+}
+
+// Debug and sanitizer builds hold the entry points to their thread notes: one called
+// without the filter lock its note requires stops the program, naming itself.
+TEST(ThreadNotes, AnEntryPointCalledWithoutTheFilterLockStopsTheProgram) {
+#if VT_CHECK_THREAD_NOTES
+  CollectingOutput output;
+  const ComPtr<GainEffect> effect = ConnectGainEffect(&output);
+  ASSERT_TRUE(effect);
+  EXPECT_DEATH(effect->SetInputFormat(WAVEFORMATEX{}), "SetInputFormat was called without the filter lock");
+  FilterLockGuard guard(effect->Lock());
+  effect->SetInputFormat(FloatWaveFormat(44100, 2));  // held: no complaint
+#else
+  GTEST_SKIP() << "this build does not check thread notes";
+#endif
 }

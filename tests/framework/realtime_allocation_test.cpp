@@ -21,7 +21,7 @@ TEST(RealTime, PassAllocatesNothingAfterTheFirstBuffer) {
     const std::int64_t start = k * 1'000'000LL;
     segments.push_back({start, start + 700'000, 0, 1, k % 2 ? MP_CURVE_SQUARE : MP_CURVE_LINEAR, 0});
   }
-  ASSERT_EQ(effect->Engine().AddEnvelope(kAllParams, static_cast<DWORD>(segments.size()), segments.data()), S_OK);
+  ASSERT_EQ(effect->Automation().AddEnvelope(kAllParams, static_cast<DWORD>(segments.size()), segments.data()), S_OK);
 
   auto sample = MakeInputSample(std::vector<float>(2 * 1024, 0.5f));
   auto silent = MakeInputSample(std::vector<float>(2 * 1024, 0.5f), true, true);

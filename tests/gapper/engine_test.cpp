@@ -75,7 +75,7 @@ TEST_F(GapperTest, EverySampleMatchesTheModelBitForBit) {
       Map(63, 3, 4);
       gate_reference::Model model = Model();
       for (const auto& [index, segment] : s.envelopes) {
-        ASSERT_EQ(gapper->Engine().AddEnvelope(index, 1, &segment), S_OK);
+        ASSERT_EQ(gapper->Automation().AddEnvelope(index, 1, &segment), S_OK);
         model.Tracks()[index].segments.push_back(segment);
       }
       ASSERT_NO_FATAL_FAILURE(Send(s.notes));

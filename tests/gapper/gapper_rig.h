@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "gapper/engine.h"
+#include "gapper/effect.h"
 #include "gapper/params.h"
 #include "tests/gapper/reference.h"
 #include "tests/support/instrument_rig.h"
@@ -53,7 +53,7 @@ class GapperTest : public ::testing::Test {
   void Map(int key, int pattern, float speed = 1, float factor = 1) {
     Notes()[static_cast<std::size_t>(key)] = {pattern, speed, factor, factor};
   }
-  void Set(std::uint32_t index, float hostValue) { ASSERT_EQ(gapper->Engine().SetParam(index, hostValue), S_OK); }
+  void Set(std::uint32_t index, float hostValue) { ASSERT_EQ(gapper->Automation().SetParam(index, hostValue), S_OK); }
 
   // The notes as the host sends them, note-offs included, in one timed list.
   void Send(const std::vector<gate_reference::Note>& notes) {

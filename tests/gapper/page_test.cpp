@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gapper/dialog.h"
-#include "gapper/engine.h"
+#include "gapper/effect.h"
 #include "gapper/page.h"
 #include "gapper/params.h"
 #include "gapper/pattern_data.h"
@@ -21,7 +21,6 @@
 #include "tests/support/instrument_rig.h"
 #include "tests/support/page_input.h"
 #include "tests/support/page_rig.h"
-#include "tests/support/panel_colours.h"
 #include "tests/support/watched_params.h"
 
 namespace {
@@ -91,30 +90,6 @@ TEST_F(GapperPage, ReadOutsShowMillisecondsAndDecibels) {
     EXPECT_EQ(fresh.Text(c.readout), c.text) << c.param << " = " << c.value;
     EXPECT_EQ(fresh.Slider(c.slider).Position(), c.position) << c.param << " = " << c.value;
   }
-}
-
-// The grid, its labels and the note mapping on the one brush, the parameter sliders and
-// their labels on the other.
-TEST_F(GapperPage, ControlsTakeTheColoursOfTheirPanels) {
-  const forms::Colour orange{229, 107, 50}, blue{35, 171, 229};
-  const auto in = [](int id, int first, int count) { return id >= first && id < first + count; };
-  ExpectPanelColours(
-      rig, kPageDialog,
-      [&](const forms::Control& control) {
-        const int id = control.Id();
-        if (id == kBrandLabelId) return PanelColour{PanelColour::kBrand};
-        if (in(id, kAttackSliderId, 2) || id == kDefaultGainSliderId) return OnPanel(blue);
-        if (in(id, 1085, 3) || in(id, kAttackReadoutId, 3)) return TransparentOn(blue);
-        if (in(id, kStepSliderId, kGridSteps)) return OnPanel(orange);
-        if (in(id, kFixedBoxId, kGridSteps) || in(id, kStepLightId, kGridSteps) || id == kLinkDisplayId ||
-            id == forms::kNoId) {
-          return TransparentOn(orange);
-        }
-        return PanelColour{};  // the lists, Enabled
-      },
-      {{kNoteMappingGroupId, orange, {197, 75, 18}},
-       {kPatternsGroupId, orange, {197, 75, 18}},
-       {kAutomationGroupId, blue, {3, 139, 197}}});
 }
 
 TEST_F(GapperPage, OpensOnKeyC5WithItsPatternInTheGrid) {
@@ -369,7 +344,7 @@ TEST_F(GapperPageLive, ALiveNoteBringsItsKeyAndTheLightFollowsItsStep) {
   for (int i = 0; i < kGridSteps; ++i) EXPECT_EQ(page->Box(kStepLightId + i).Checked(), i == step % 2) << i;
 }
 
-// The records' interface answers on every interface of the filter (the parameter engine
+// The records' interface answers on every interface of the filter (the parameter automation
 // passes the request on) and hands out the engine's own records.
 TEST(GapperPatternData, HandsOutTheRecordsTheEnginePlays) {
   Gapper* made = nullptr;

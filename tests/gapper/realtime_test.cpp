@@ -21,7 +21,7 @@ TEST_F(GapperTest, SixteenSoundingVoicesAllocateNothing) {
   ASSERT_NO_FATAL_FAILURE(Send(notes));
   const EnvelopeSegment fall{0, 30'000'000, 100, 0, MP_CURVE_LINEAR, 0};
   for (const std::uint32_t index : {gapper::kDefaultGain, gapper::kAttackTime, gapper::kReleaseTime}) {
-    ASSERT_EQ(gapper->Engine().AddEnvelope(index, 1, &fall), S_OK);
+    ASSERT_EQ(gapper->Automation().AddEnvelope(index, 1, &fall), S_OK);
   }
   const std::vector<float> input = Noise(512);
   ASSERT_EQ(rig->PushFrames(input, 512), S_OK);

@@ -357,10 +357,10 @@ TEST(InstrumentOutputs, EveryConnectedOutputGetsTheSameSamples) {
 TEST(InstrumentPass, EnabledOffPassesTheInputBitExactAcrossEveryWindow) {
   InstrumentRig rig;
   const DWORD enabled = 0;
-  ASSERT_EQ(rig.Effect().Engine().SetParam(enabled, 0), S_OK);
+  ASSERT_EQ(rig.Effect().Automation().SetParam(enabled, 0), S_OK);
   // An envelope cuts the buffer into several windows; the input is not constant.
   const EnvelopeSegment segment{0, 10'000'000, 0, 0, MP_CURVE_JUMP, 0};
-  ASSERT_EQ(rig.Effect().Engine().AddEnvelope(enabled, 1, &segment), S_OK);
+  ASSERT_EQ(rig.Effect().Automation().AddEnvelope(enabled, 1, &segment), S_OK);
   std::vector<float> input(2 * 4096);
   std::iota(input.begin(), input.end(), 1.0f);
   ASSERT_EQ(rig.PushFrames(input, 4096), S_OK);

@@ -13,7 +13,7 @@ TEST(InstrumentRealTime, PassAllocatesNothingWhileNotesArePendingSoundAndRetire)
   // Envelope segments cut the buffers into many windows.
   std::vector<EnvelopeSegment> segments;
   for (int k = 0; k < 40; ++k) segments.push_back({k * 200'000LL, k * 200'000LL + 90'000, 1, 1, MP_CURVE_LINEAR, 0});
-  ASSERT_EQ(rig.Effect().Engine().AddEnvelope(0, static_cast<DWORD>(segments.size()), segments.data()), S_OK);
+  ASSERT_EQ(rig.Effect().Automation().AddEnvelope(0, static_cast<DWORD>(segments.size()), segments.data()), S_OK);
   // Four timed notes start in the first buffer and sound for a while, four live ones start
   // there too (two of them released in that window, two left open); 64 more wait far ahead.
   std::vector<MidiEvent> notes;

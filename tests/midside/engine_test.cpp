@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "midside/engine.h"
+#include "midside/effect.h"
 #include "midside/pair_kernels.h"
 #include "midside/params.h"
 #include "platform/memory_stream.h"
@@ -189,7 +189,7 @@ TEST(MidSideCopies, EveryCopyMatchesTheFormula) {
 TEST_F(MidSide, StretchesAreProcessedAtTheirOwnOffsets) {
   const EnvelopeSegment segments[] = {{0, kSecond / 50, 1, 1, MP_CURVE_LINEAR, 0},
                                       {kSecond / 50, kSecond, 0, 0, MP_CURVE_LINEAR, 0}};
-  ASSERT_EQ(encoder->Engine().AddEnvelope(midside::kEnabled, 2, segments), S_OK);
+  ASSERT_EQ(encoder->Automation().AddEnvelope(midside::kEnabled, 2, segments), S_OK);
   const std::vector<float> input = MixedFrames(2000, 11);
   const std::vector<float> encoded = Run(*encoder, input);
   ASSERT_EQ(encoded.size(), input.size());
@@ -245,7 +245,7 @@ TEST_F(MidSide, OutputModeChoosesWhatTheEncoderDelivers) {
   input[0] = kInf;  // the silenced channel must be a true 0, not 0 × infinity
   input[3] = kNaN;
   for (const Case& c : cases) {
-    ASSERT_EQ(encoder->Engine().SetParam(midside::kOutputMode, c.mode), S_OK);
+    ASSERT_EQ(encoder->Automation().SetParam(midside::kOutputMode, c.mode), S_OK);
     const std::vector<float> encoded = Run(*encoder, input);
     ASSERT_EQ(encoded.size(), input.size());
     for (std::size_t i = 0; i < input.size(); i += 2) {
@@ -258,14 +258,14 @@ TEST_F(MidSide, OutputModeChoosesWhatTheEncoderDelivers) {
 }
 
 TEST_F(MidSide, DisabledEffectsPassAudioBitForBit) {
-  encoder->Engine().SetParam(midside::kOutputMode, 2);  // bypass ignores the mode too
+  encoder->Automation().SetParam(midside::kOutputMode, 2);  // bypass ignores the mode too
   std::vector<float> input = MixedFrames(300, 9);
   input[1] = kNaN;
   input[2] = -kInf;
   input[4] = kTiny;
   input[5] = -0.0f;
   for (EffectFilter* effect : Both()) {
-    ASSERT_EQ(effect->Engine().SetParam(midside::kEnabled, 0), S_OK);
+    ASSERT_EQ(effect->Automation().SetParam(midside::kEnabled, 0), S_OK);
     const std::vector<float> out = Run(*effect, input);
     ASSERT_EQ(out.size(), input.size());
     EXPECT_EQ(std::memcmp(out.data(), input.data(), input.size() * sizeof(float)), 0);
@@ -350,30 +350,30 @@ TEST_F(MidSide, MonoBoundWithoutNegotiationPassesThrough) {
 TEST_F(MidSide, OnlyEnabledIsPublishedButBothSlotsAnswer) {
   for (EffectFilter* effect : Both()) {
     DWORD count = 0;
-    ASSERT_EQ(effect->Engine().GetParamCount(&count), S_OK);
+    ASSERT_EQ(effect->Automation().GetParamCount(&count), S_OK);
     EXPECT_EQ(count, 1u);
     MP_PARAMINFO info;
-    EXPECT_EQ(effect->Engine().GetParamInfo(1, &info), E_INVALIDARG);
+    EXPECT_EQ(effect->Automation().GetParamInfo(1, &info), E_INVALIDARG);
     const EnvelopeSegment segment{0, kSecond, 0, 2, MP_CURVE_LINEAR, 0};
-    EXPECT_EQ(effect->Engine().AddEnvelope(1, 1, &segment), E_INVALIDARG);
+    EXPECT_EQ(effect->Automation().AddEnvelope(1, 1, &segment), E_INVALIDARG);
     float value = 0;
-    EXPECT_EQ(effect->Engine().GetParam(2, &value), E_INVALIDARG);
-    EXPECT_EQ(effect->Engine().SetParam(2, 0), E_INVALIDARG);
+    EXPECT_EQ(effect->Automation().GetParam(2, &value), E_INVALIDARG);
+    EXPECT_EQ(effect->Automation().SetParam(2, 0), E_INVALIDARG);
   }
 
   float mode = -1;
-  ASSERT_EQ(encoder->Engine().GetParam(midside::kOutputMode, &mode), S_OK);
+  ASSERT_EQ(encoder->Automation().GetParam(midside::kOutputMode, &mode), S_OK);
   EXPECT_EQ(mode, 0.0f);
-  ASSERT_EQ(encoder->Engine().SetParam(midside::kOutputMode, 1.49f), S_OK);
-  ASSERT_EQ(encoder->Engine().GetParam(midside::kOutputMode, &mode), S_OK);
+  ASSERT_EQ(encoder->Automation().SetParam(midside::kOutputMode, 1.49f), S_OK);
+  ASSERT_EQ(encoder->Automation().GetParam(midside::kOutputMode, &mode), S_OK);
   EXPECT_EQ(mode, 1.49f);  // host and internal ranges agree: no drift across the boundary
 
   // The decoder's spare slot has an empty range: whatever is set, it holds a not-a-number.
   float spare = 0;
-  ASSERT_EQ(decoder->Engine().GetParam(1, &spare), S_OK);
+  ASSERT_EQ(decoder->Automation().GetParam(1, &spare), S_OK);
   EXPECT_TRUE(std::isnan(spare));
-  ASSERT_EQ(decoder->Engine().SetParam(1, 5), S_OK);
-  ASSERT_EQ(decoder->Engine().GetParam(1, &spare), S_OK);
+  ASSERT_EQ(decoder->Automation().SetParam(1, 5), S_OK);
+  ASSERT_EQ(decoder->Automation().GetParam(1, &spare), S_OK);
   EXPECT_TRUE(std::isnan(spare));
 }
 
@@ -408,7 +408,7 @@ TEST_F(MidSide, SavedSettingsAreFortyFourBytesAndRestoreTheMode) {
   EXPECT_TRUE(std::isnan(spare));
 
   // A side-only encoder restored into a fresh one delivers side only.
-  ASSERT_EQ(encoder->Engine().SetParam(midside::kOutputMode, 2), S_OK);
+  ASSERT_EQ(encoder->Automation().SetParam(midside::kOutputMode, 2), S_OK);
   auto sideOnly = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
   ASSERT_EQ(encoder->Save(sideOnly.Get(), 1), S_OK);
   auto restored = Connect<MidSideEncoder>(&output);

@@ -7,7 +7,7 @@
 
 #include "midside/encoder_dialog.h"
 #include "midside/decoder_dialog.h"
-#include "midside/engine.h"
+#include "midside/effect.h"
 #include "midside/page.h"
 #include "midside/params.h"
 #include "tests/support/page_rig.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/vector_isa.h"
-#include "multiband/engine.h"
+#include "multiband/effect.h"
 #include "multiband/params.h"
 #include "tests/support/effect_harness.h"
 
@@ -75,10 +75,10 @@ class BandDriveCopies : public EffectTest<MultibandDrive> {
     Result result;
     auto effect = Make(2, 44100);
     if (!effect) return result;
-    EXPECT_TRUE(effect->UseVectorIsa(copy));
+    EXPECT_TRUE(effect->Engine().UseVectorIsa(copy));
     effect->OnStart();
-    for (const auto& [index, value] : c.setting) EXPECT_EQ(effect->Engine().SetParam(index, value), S_OK) << index;
-    for (const auto& [index, segment] : c.envelopes) EXPECT_EQ(effect->Engine().AddEnvelope(index, 1, &segment), S_OK);
+    for (const auto& [index, value] : c.setting) EXPECT_EQ(effect->Automation().SetParam(index, value), S_OK) << index;
+    for (const auto& [index, segment] : c.envelopes) EXPECT_EQ(effect->Automation().AddEnvelope(index, 1, &segment), S_OK);
     const auto total = static_cast<std::int64_t>(input.size()) / 2;
     std::int64_t frame = 0;
     for (std::size_t turn = 0; frame < total; ++turn) {
@@ -89,7 +89,7 @@ class BandDriveCopies : public EffectTest<MultibandDrive> {
       frame += frames;
     }
     for (int which = 0; which < 4; ++which) {
-      result.splitters[which] = effect->SplitterAt(static_cast<MultibandDrive::Splitter>(which));
+      result.splitters[which] = effect->Engine().SplitterAt(static_cast<MultibandDriveEngine::Splitter>(which));
     }
     return result;
   }
@@ -141,11 +141,11 @@ TEST_F(BandDriveCopies, EveryCopyMatchesThePortableCodeBitForBit) {
 // The best copy is the default, and a copy the processor lacks is refused.
 TEST_F(BandDriveCopies, TheCopyIsTheBestThisProcessorRuns) {
   auto effect = Make();
-  EXPECT_EQ(effect->VectorCopy(), BestVectorIsa());
-  EXPECT_TRUE(effect->UseVectorIsa(VectorIsa::kPortable));
-  EXPECT_EQ(effect->VectorCopy(), VectorIsa::kPortable);
+  EXPECT_EQ(effect->Engine().VectorCopy(), BestVectorIsa());
+  EXPECT_TRUE(effect->Engine().UseVectorIsa(VectorIsa::kPortable));
+  EXPECT_EQ(effect->Engine().VectorCopy(), VectorIsa::kPortable);
   for (const VectorIsa copy : {VectorIsa::kAvx2, VectorIsa::kAvx512}) {
-    EXPECT_EQ(effect->UseVectorIsa(copy), CpuRuns(copy));
+    EXPECT_EQ(effect->Engine().UseVectorIsa(copy), CpuRuns(copy));
   }
 }
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "multiband/band_splitter.h"
-#include "multiband/engine.h"
+#include "multiband/effect.h"
 #include "multiband/params.h"
 #include "multiband/splitter_bank.h"
 #include "platform/memory_stream.h"
@@ -49,12 +49,44 @@ class BandDrive : public EffectTest<MultibandDrive> {
  protected:
   static void Apply(EffectFilter& effect, const Setting& setting, std::array<ref::Track, 17>* tracks = nullptr) {
     for (const auto& [index, value] : setting) {
-      ASSERT_EQ(effect.Engine().SetParam(index, value), S_OK) << index;
+      ASSERT_EQ(effect.Automation().SetParam(index, value), S_OK) << index;
       if (tracks) (*tracks)[index].Set(value);
     }
   }
 };
 }  // namespace
+
+// The engine by itself, with no filter, pin or parameter automation around it: consecutive
+// calls of assorted lengths with every running value ramping, against the model's own calls.
+TEST(BandDriveEngine, RunsEachCallAsTheModelDoes) {
+  std::mt19937 random(3);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  const std::array<float, 4> cutoffs{80, 320, 1200, 5000};
+  MultibandDriveEngine engine;
+  ref::Model model;
+  for (const std::int32_t frames : {1, 63, 64, 65, 500, 3000}) {
+    SCOPED_TRACE(::testing::Message() << "a call of " << frames << " frames");
+    std::array<ref::Ramp, 17> p{};
+    for (int band = 0; band < multiband::kBands; ++band) {
+      p[1 + band] = {static_cast<float>(uniform(0, 2)), uniform(-1e-5, 1e-5), 0};
+      p[6 + band] = {static_cast<float>(uniform(0.1, 32)), uniform(-1e-4, 1e-4), uniform(-1e-9, 1e-9)};
+    }
+    p[11] = {static_cast<float>(uniform(0.25, 4)), uniform(-1e-5, 1e-5), 0};
+    p[12] = {static_cast<float>(uniform(0.25, 4)), uniform(-1e-5, 1e-5), 0};
+    const std::vector<float> input = Noise(frames, static_cast<std::uint32_t>(frames));
+    std::vector<float> expected = input;
+    model.Call(expected.data(), frames, kRate, p, cutoffs);
+    const auto running = [](const ref::Ramp& r) { return RunningParam(ParamRamp{r.value, r.slope, r.slope2}); };
+    const RunningParam volumes[multiband::kBands] = {running(p[1]), running(p[2]), running(p[3]), running(p[4]),
+                                                     running(p[5])};
+    const RunningParam drives[multiband::kBands] = {running(p[6]), running(p[7]), running(p[8]), running(p[9]),
+                                                    running(p[10])};
+    const float crossovers[4] = {cutoffs[0], cutoffs[1], cutoffs[2], cutoffs[3]};
+    std::vector<float> output(input.size());
+    engine.Run(input.data(), output.data(), frames, kRate, running(p[11]), running(p[12]), volumes, drives, crossovers);
+    EXPECT_TRUE(SameSamples(output, expected));
+  }
+}
 
 // Settings across the ranges, beyond the clamps and with the crossovers out of order, in
 // buffers around the 64-frame chunk.
@@ -99,7 +131,7 @@ TEST_F(BandDrive, RampsMatchTheModelAcrossStretchesAndBuffers) {
     auto effect = Make();
     std::array<ref::Track, 17> tracks = ref::DefaultTracks();
     for (const auto& [index, segment] : envelopes) {
-      ASSERT_EQ(effect->Engine().AddEnvelope(index, 1, &segment), S_OK);
+      ASSERT_EQ(effect->Automation().AddEnvelope(index, 1, &segment), S_OK);
       tracks[index].segments = {segment};
     }
     EXPECT_TRUE(SameSamples(Run(*effect, input, 2, buffer), ref::Render(input, kRate, buffer, tracks)));
@@ -118,7 +150,7 @@ TEST_F(BandDrive, SplitterBandsSumToTheInputFiveFramesLate) {
   for (std::int32_t i = 0; i < 500; ++i) {
     bank.Run(input.data() + 2 * i, 0, 1, bands);
     bank.Store(splitters);
-    const BandSplitter& splitter = splitters[MultibandDrive::kLeftUpper];
+    const BandSplitter& splitter = splitters[MultibandDriveEngine::kLeftUpper];
     const double expected = i >= 5 ? input[static_cast<std::size_t>(2 * (i - 5))] : 0.0;
     ASSERT_NEAR(splitter.low + splitter.mid + splitter.high, expected, 1e-12) << "frame " << i;
   }
@@ -144,19 +176,19 @@ TEST_F(BandDrive, CrossoversFollowShiftDriftAndTheirClamps) {
     auto effect = Make();
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, c.setting));
     Run(*effect, Noise(10, 1));
-    EXPECT_DOUBLE_EQ(effect->SplitterAt(MultibandDrive::kLeftUpper).kHigh, c.leftUpperHigh);
-    EXPECT_DOUBLE_EQ(effect->SplitterAt(MultibandDrive::kLeftUpper).kLow, c.leftUpperLow);
-    EXPECT_DOUBLE_EQ(effect->SplitterAt(MultibandDrive::kRightUpper).kHigh, c.rightUpperHigh);
-    EXPECT_DOUBLE_EQ(effect->SplitterAt(MultibandDrive::kRightLower).kLow, c.rightLowerLow);
+    EXPECT_DOUBLE_EQ(effect->Engine().SplitterAt(MultibandDriveEngine::kLeftUpper).kHigh, c.leftUpperHigh);
+    EXPECT_DOUBLE_EQ(effect->Engine().SplitterAt(MultibandDriveEngine::kLeftUpper).kLow, c.leftUpperLow);
+    EXPECT_DOUBLE_EQ(effect->Engine().SplitterAt(MultibandDriveEngine::kRightUpper).kHigh, c.rightUpperHigh);
+    EXPECT_DOUBLE_EQ(effect->Engine().SplitterAt(MultibandDriveEngine::kRightLower).kLow, c.rightLowerLow);
   }
   // Drift 100 %: both channels split alike.
   auto effect = Make();
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kShift, 230}, {kDrift, 100}}));
   Run(*effect, Noise(10, 1));
-  for (const auto& [left, right] : {std::pair{MultibandDrive::kLeftUpper, MultibandDrive::kRightUpper},
-                                    std::pair{MultibandDrive::kLeftLower, MultibandDrive::kRightLower}}) {
-    EXPECT_EQ(effect->SplitterAt(left).kLow, effect->SplitterAt(right).kLow);
-    EXPECT_EQ(effect->SplitterAt(left).kHigh, effect->SplitterAt(right).kHigh);
+  for (const auto& [left, right] : {std::pair{MultibandDriveEngine::kLeftUpper, MultibandDriveEngine::kRightUpper},
+                                    std::pair{MultibandDriveEngine::kLeftLower, MultibandDriveEngine::kRightLower}}) {
+    EXPECT_EQ(effect->Engine().SplitterAt(left).kLow, effect->Engine().SplitterAt(right).kLow);
+    EXPECT_EQ(effect->Engine().SplitterAt(left).kHigh, effect->Engine().SplitterAt(right).kHigh);
   }
 }
 
@@ -165,13 +197,13 @@ TEST_F(BandDrive, CrossoversFollowShiftDriftAndTheirClamps) {
 TEST_F(BandDrive, ACallOfOneHundredThirtyFramesRecomputesAtZeroSixtyFourAndOneTwentyEight) {
   auto effect = Make();
   const EnvelopeSegment ramp{0, 100 * kMs, 25, 400, MP_CURVE_LINEAR, 0};
-  ASSERT_EQ(effect->Engine().AddEnvelope(kShift, 1, &ramp), S_OK);
+  ASSERT_EQ(effect->Automation().AddEnvelope(kShift, 1, &ramp), S_OK);
   Run(*effect, Noise(130, 2));
-  const ParamRamp read = effect->Engine().Slot(kShift).ReadRamp();
+  const ParamRamp read = effect->Automation().Slot(kShift).ReadRamp();
   ref::Ramp shift{read.value, read.slope, read.slope2};
   for (int frame = 0; frame < 128; ++frame) shift.Advance();
   const double expected = 2 * std::sin(kPi * static_cast<float>(5000.0 * shift.value) / kRate);
-  EXPECT_EQ(effect->SplitterAt(MultibandDrive::kLeftUpper).kHigh, expected);
+  EXPECT_EQ(effect->Engine().SplitterAt(MultibandDriveEngine::kLeftUpper).kHigh, expected);
 }
 
 // Drives at 0 make every band beyond ±2^−17 silent: what is left is at most the five
@@ -203,13 +235,13 @@ TEST_F(BandDrive, BypassMonoAndSilenceLeaveTheSplittersAlone) {
     auto effect = Make();
     Run(*effect, a);
     if (pause == Pause::kBypass) {
-      ASSERT_EQ(effect->Engine().SetParam(kEnabled, 0), S_OK);
+      ASSERT_EQ(effect->Automation().SetParam(kEnabled, 0), S_OK);
     }
     auto sample = MakeInputSample(b, true, pause == Pause::kSilentInput);
     ASSERT_EQ(effect->Receive(sample.Get()), S_OK);
     if (pause == Pause::kBypass) {
       EXPECT_EQ(output.deliveries.back().samples, b);
-      ASSERT_EQ(effect->Engine().SetParam(kEnabled, 1), S_OK);
+      ASSERT_EQ(effect->Automation().SetParam(kEnabled, 1), S_OK);
     } else {
       EXPECT_TRUE(output.deliveries.back().flaggedSilent);
     }
@@ -226,7 +258,7 @@ TEST_F(BandDrive, StartingFromStoppedClearsTheSplitters) {
   auto effect = Make();
   Run(*effect, Noise(500, 6));
   ASSERT_EQ(effect->OnStart(), S_OK);
-  const BandSplitter& splitter = effect->SplitterAt(MultibandDrive::kRightLower);
+  const BandSplitter& splitter = effect->Engine().SplitterAt(MultibandDriveEngine::kRightLower);
   EXPECT_EQ(splitter.kLow, 0.0);
   EXPECT_EQ(splitter.lowStages[5], 0.0);
   EXPECT_EQ(splitter.delay[0], 0.0);
@@ -251,7 +283,7 @@ TEST_F(BandDrive, ANonFiniteSampleDoesNotPoisonTheChannel) {
 
 TEST_F(BandDrive, SeventeenSlotsThirteenPublishedAllSaved) {
   auto effect = Make();
-  ParamAutomation& engine = effect->Engine();
+  ParamAutomation& engine = effect->Automation();
   DWORD count = 0;
   ASSERT_EQ(engine.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 13u);
@@ -278,7 +310,7 @@ TEST_F(BandDrive, SeventeenSlotsThirteenPublishedAllSaved) {
   auto reader = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(saved->Bytes()));
   ASSERT_EQ(restored->Load(reader.Get()), S_OK);
   float cutoff2 = 0;
-  ASSERT_EQ(restored->Engine().GetParam(kCutoff1 + 1, &cutoff2), S_OK);
+  ASSERT_EQ(restored->Automation().GetParam(kCutoff1 + 1, &cutoff2), S_OK);
   EXPECT_EQ(cutoff2, 450);
   const std::vector<float> input = Noise(300, 12);
   EXPECT_TRUE(SameSamples(Run(*restored, input), Run(*effect, input)));

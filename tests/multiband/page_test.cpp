@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "multiband/dialog.h"
-#include "multiband/engine.h"
+#include "multiband/effect.h"
 #include "multiband/page.h"
 #include "multiband/params.h"
 #include "tests/support/page_rig.h"

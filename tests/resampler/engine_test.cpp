@@ -1,5 +1,5 @@
-// The lo-fi resampler driven through the framework's processing pass: every sample bit for
-// bit against the reference model, the named sampling patterns, rates at and above the
+// The lo-fi resampler's engine alone, and the effect driven through the framework's
+// processing pass: every sample bit for bit against the reference model, the named sampling patterns, rates at and above the
 // stream's, mix extremes, ramps, bypass, silence, the state's lifetime, the status slot,
 // the parameter table and the saved settings' size.
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/status_slot.h"
+#include "framework/status_slot_automation.h"
 #include "platform/memory_stream.h"
-#include "resampler/engine.h"
+#include "resampler/effect.h"
 #include "resampler/params.h"
 #include "tests/resampler/reference.h"
 #include "tests/support/effect_harness.h"
@@ -97,12 +97,12 @@ class ResamplerTest : public ::testing::Test {
     return joined;
   }
 
-  void Set(std::uint32_t index, float hostValue) { ASSERT_EQ(effect->Engine().SetParam(index, hostValue), S_OK); }
+  void Set(std::uint32_t index, float hostValue) { ASSERT_EQ(effect->Automation().SetParam(index, hostValue), S_OK); }
 
   std::uint32_t StatusBits() {
     std::uint32_t bits = 0xDEADBEEF;
     static_assert(sizeof(MP_DATA) == sizeof bits);
-    EXPECT_EQ(effect->Engine().GetParam(5, reinterpret_cast<MP_DATA*>(&bits)), S_OK);
+    EXPECT_EQ(effect->Automation().GetParam(5, reinterpret_cast<MP_DATA*>(&bits)), S_OK);
     return bits;
   }
 
@@ -110,6 +110,30 @@ class ResamplerTest : public ::testing::Test {
   ComPtr<Resampler> effect;
 };
 }  // namespace
+
+// The engine by itself, with no filter, pin or parameter automation around it: consecutive
+// calls of assorted lengths with Rate and Mix ramping (Rate through and beyond its range),
+// against the reference's own calls; the phase and held values carry across them.
+TEST(ResamplerEngineAlone, RunsEachCallAsTheReferenceDoes) {
+  std::mt19937 random(5);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  constexpr float kFs = 44100;
+  for (const int channels : {1, 2}) {
+    ResamplerEngine engine(resampler::kMinRateHz);
+    reference::State state;
+    for (const std::int32_t frames : {1, 7, 100, 333, 2000}) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, a call of " << frames << " frames");
+      const reference::Ramp rate{static_cast<float>(uniform(100, 50000)), uniform(-2, 2), uniform(-1e-4, 1e-4)};
+      const reference::Ramp mix{static_cast<float>(uniform(0, 1)), uniform(-1e-4, 1e-4), 0};
+      const std::vector<float> input = Material(frames, channels, static_cast<std::uint32_t>(frames));
+      std::vector<float> expected(input.size()), output(input.size());
+      reference::Call(state, input.data(), expected.data(), frames, channels, kFs, rate, mix);
+      engine.Run(input.data(), output.data(), frames, channels, kFs, RunningParam({rate.value, rate.slope, rate.slope2}),
+                 RunningParam({mix.value, mix.slope, mix.slope2}));
+      EXPECT_TRUE(SameSamples(output, expected));
+    }
+  }
+}
 
 // Constant settings over many buffer sizes: the state carries from call to call exactly as
 // in one unbroken run.
@@ -294,8 +318,8 @@ TEST_F(ResamplerTest, RampsFollowTheEnvelopesFrameByFrame) {
     ASSERT_TRUE(Make(fs, static_cast<std::uint16_t>(c.channels)));
     const EnvelopeSegment rate{c.rate.start, c.rate.end, c.rate.from, c.rate.to, static_cast<std::int32_t>(c.rate.curve), 0};
     const EnvelopeSegment mix{c.mix.start, c.mix.end, c.mix.from, c.mix.to, static_cast<std::int32_t>(c.mix.curve), 0};
-    ASSERT_EQ(effect->Engine().AddEnvelope(resampler::kRate, 1, &rate), S_OK);
-    ASSERT_EQ(effect->Engine().AddEnvelope(resampler::kMix, 1, &mix), S_OK);
+    ASSERT_EQ(effect->Automation().AddEnvelope(resampler::kRate, 1, &rate), S_OK);
+    ASSERT_EQ(effect->Automation().AddEnvelope(resampler::kMix, 1, &mix), S_OK);
     const std::vector<float> input = Material(16000, c.channels, 9);
     const std::vector<float> expected = reference::Render(
         input, c.channels, static_cast<std::int32_t>(fs), c.block,
@@ -371,16 +395,16 @@ TEST_F(ResamplerTest, StopAndRestartKeepTheState) {
 TEST_F(ResamplerTest, StatusSlotHoldsTheRateOfTheLastProcessedCall) {
   // All zero before any call; the index past the slots succeeds and writes nothing.
   EXPECT_EQ(StatusBits(), 0u);
-  EXPECT_EQ(static_cast<StatusSlotParams&>(effect->Engine()).ReadStatusFloat(), 0.0f);
+  EXPECT_EQ(static_cast<StatusSlotAutomation&>(effect->Automation()).ReadStatusFloat(), 0.0f);
   float untouched = 42;
-  EXPECT_EQ(effect->Engine().GetParam(4, &untouched), S_OK);
+  EXPECT_EQ(effect->Automation().GetParam(4, &untouched), S_OK);
   EXPECT_EQ(untouched, 42.0f);
-  EXPECT_EQ(effect->Engine().GetParam(6, &untouched), E_INVALIDARG);
-  EXPECT_EQ(effect->Engine().GetParam(5, nullptr), S_OK);
-  EXPECT_EQ(effect->Engine().SetParam(4, 1), E_INVALIDARG);
-  EXPECT_EQ(effect->Engine().SetParam(5, 1), E_INVALIDARG);
+  EXPECT_EQ(effect->Automation().GetParam(6, &untouched), E_INVALIDARG);
+  EXPECT_EQ(effect->Automation().GetParam(5, nullptr), S_OK);
+  EXPECT_EQ(effect->Automation().SetParam(4, 1), E_INVALIDARG);
+  EXPECT_EQ(effect->Automation().SetParam(5, 1), E_INVALIDARG);
   DWORD count = 0;
-  ASSERT_EQ(effect->Engine().GetParamCount(&count), S_OK);
+  ASSERT_EQ(effect->Automation().GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 3u);
 
   struct Step {
@@ -413,7 +437,7 @@ TEST_F(ResamplerTest, ParameterTableAndDefaults) {
   for (std::uint32_t i = 0; i < 3; ++i) {
     const Row& r = rows[i];
     MP_PARAMINFO info{};
-    ASSERT_EQ(effect->Engine().GetParamInfo(i, &info), S_OK);
+    ASSERT_EQ(effect->Automation().GetParamInfo(i, &info), S_OK);
     EXPECT_EQ(std::u16string(info.label), r.label);
     EXPECT_EQ(std::u16string(info.unit), r.unit);
     EXPECT_EQ(info.type, r.type);
@@ -424,14 +448,14 @@ TEST_F(ResamplerTest, ParameterTableAndDefaults) {
     EXPECT_EQ(resampler::kParams[i].internalMin, r.internalMin);
     EXPECT_EQ(resampler::kParams[i].internalMax, r.internalMax);
     float value = -1;
-    ASSERT_EQ(effect->Engine().GetParam(i, &value), S_OK);
+    ASSERT_EQ(effect->Automation().GetParam(i, &value), S_OK);
     EXPECT_EQ(value, r.neutral) << "a new object reports the default";
   }
   // The default is a rate inside the range, so a new object resamples audibly at once.
   EXPECT_GE(resampler::kDefaultRateHz, resampler::kParams[1].min);
   EXPECT_LE(resampler::kDefaultRateHz, resampler::kParams[1].max);
-  EXPECT_EQ(effect->Engine().Slot(resampler::kRate).CurrentValue(), 11025.0f);
-  EXPECT_EQ(effect->Engine().Slot(resampler::kMix).CurrentValue(), 1.0f);
+  EXPECT_EQ(effect->Automation().Slot(resampler::kRate).CurrentValue(), 11025.0f);
+  EXPECT_EQ(effect->Automation().Slot(resampler::kMix).CurrentValue(), 1.0f);
 
   // The fourth slot is the all-zero record: stored and answered, never described.
   const ParamDesc& spare = resampler::kParams[3];
@@ -440,9 +464,9 @@ TEST_F(ResamplerTest, ParameterTableAndDefaults) {
   EXPECT_EQ(spare.min, 0.0f);
   EXPECT_EQ(spare.max, 0.0f);
   MP_PARAMINFO info{};
-  EXPECT_EQ(effect->Engine().GetParamInfo(3, &info), E_INVALIDARG);
+  EXPECT_EQ(effect->Automation().GetParamInfo(3, &info), E_INVALIDARG);
   float value = 0;
-  ASSERT_EQ(effect->Engine().GetParam(3, &value), S_OK);
+  ASSERT_EQ(effect->Automation().GetParam(3, &value), S_OK);
   EXPECT_TRUE(std::isnan(value));
 
   // Rate's internal value is its host value; Mix's is a fraction.
@@ -453,9 +477,9 @@ TEST_F(ResamplerTest, ParameterTableAndDefaults) {
   for (const Mapping& m : {Mapping{1, 512, 512}, Mapping{1, 22050, 22050}, Mapping{1, 44100, 44100},
                            Mapping{1, 7919.5f, 7919.5f}, Mapping{2, 50, 0.5f}, Mapping{2, 0, 0}, Mapping{2, 100, 1}}) {
     Set(m.index, m.host);
-    EXPECT_EQ(effect->Engine().Slot(m.index).CurrentValue(), m.internal) << m.index << " at " << m.host;
+    EXPECT_EQ(effect->Automation().Slot(m.index).CurrentValue(), m.internal) << m.index << " at " << m.host;
     float back = -1;
-    ASSERT_EQ(effect->Engine().GetParam(m.index, &back), S_OK);
+    ASSERT_EQ(effect->Automation().GetParam(m.index, &back), S_OK);
     EXPECT_EQ(back, m.host);
   }
 }

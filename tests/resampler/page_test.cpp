@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resampler/dialog.h"
-#include "resampler/engine.h"
+#include "resampler/effect.h"
 #include "resampler/page.h"
 #include "resampler/params.h"
 #include "tests/support/page_rig.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/wave_format.h"
-#include "resonator/engine.h"
+#include "resonator/effect.h"
 #include "tests/support/collecting_output.h"
 #include "tests/support/instrument_rig.h"
 
@@ -20,6 +20,7 @@ class DirectResonator {
     EXPECT_EQ(CreateEffectFilter(&made), S_OK);
     effect_ = ComPtr<Resonator>::Adopt(made);
     const WAVEFORMATEX format = FloatWaveFormat(44100, static_cast<std::uint16_t>(channels));
+    FilterLockGuard guard(effect_->Lock());
     effect_->SetInputFormat(format);
     effect_->SetOutputFormat(format);
   }

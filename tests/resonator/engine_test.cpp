@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/memory_stream.h"
-#include "resonator/engine.h"
+#include "resonator/effect.h"
 #include "resonator/params.h"
 #include "resonator/voice_setup.h"
 #include "tests/resonator/direct_run.h"
@@ -61,7 +61,7 @@ std::unique_ptr<InstrumentRig> MakeRig(const Scenario& s, int channels, std::int
   Resonator* made = nullptr;
   EXPECT_EQ(CreateEffectFilter(&made), S_OK);
   auto rig = std::make_unique<InstrumentRig>(made, channels, block);
-  ParamAutomation& engine = EffectOf(*rig).Engine();
+  ParamAutomation& engine = EffectOf(*rig).Automation();
   for (const Setting& setting : s.settings) EXPECT_EQ(engine.SetParam(setting.index, setting.host), S_OK);
   for (const Envelope& e : s.envelopes) EXPECT_EQ(engine.AddEnvelope(e.index, 1, &e.segment), S_OK);
   std::vector<MidiEvent> events;
@@ -504,7 +504,7 @@ TEST(Resonator, SilentInputStaysSilentUnlessANoteRings) {
 
 TEST(Resonator, ParameterTableSavedSettingsAndClass) {
   DirectResonator direct(2);
-  ParamAutomation& engine = direct.Effect().Engine();
+  ParamAutomation& engine = direct.Effect().Automation();
   DWORD count = 0;
   ASSERT_EQ(engine.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 10u);
@@ -539,7 +539,7 @@ TEST(Resonator, ParameterTableSavedSettingsAndClass) {
   auto reader = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(saved->Bytes()));
   ASSERT_EQ(restored.Effect().Load(reader.Get()), S_OK);
   for (DWORD i = 0; i < 10; ++i) {
-    EXPECT_EQ(restored.Effect().Engine().Slot(i).CurrentValue(), engine.Slot(i).CurrentValue()) << i;
+    EXPECT_EQ(restored.Effect().Automation().Slot(i).CurrentValue(), engine.Slot(i).CurrentValue()) << i;
   }
 
   EXPECT_EQ(FormatGuid(kClass.filterClsid), "{212AC736-CFC9-4862-8934-50AA8C55853D}");

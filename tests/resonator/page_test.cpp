@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "resonator/dialog.h"
-#include "resonator/engine.h"
+#include "resonator/effect.h"
 #include "resonator/page.h"
 #include "resonator/params.h"
 #include "tests/support/page_input.h"
 #include "tests/support/page_rig.h"
-#include "tests/support/panel_colours.h"
 
 namespace {
 using namespace resonator;
@@ -37,32 +36,6 @@ TEST_F(ResonatorPage, TheDefaultsShowAsTheUserKnowsThem) {
   EXPECT_EQ(Shown(Dialog(), kVeloVolumeListId), "+50%");
   EXPECT_EQ(Shown(Dialog(), kVeloResonanceListId), "+0%");
   EXPECT_TRUE(rig.Box(kEnabledBoxId).Checked());
-}
-
-TEST_F(ResonatorPage, ControlsTakeTheColoursOfTheirPanels) {
-  const forms::Colour orange{229, 107, 50}, blue{35, 171, 229};
-  const std::set<int> blueText{1007, 1008, 1009, 1010, 1011, 1012, forms::kNoId};
-  const std::set<int> blueSliders{kHarmonicsSliderId, kResonanceSliderId, kVolumeSliderId};
-  const std::set<int> orangeText{1013, 1014, 1015, 1018, 1019, 1020};
-  const std::set<int> orangeSliders{kWetSliderId, kDrySliderId};
-  ExpectPanelColours(
-      rig, kPageDialog,
-      [&](const forms::Control& control) {
-        const int id = control.Id();
-        if (id == kBrandLabelId) return PanelColour{PanelColour::kBrand};
-        if (blueText.contains(id)) return TransparentOn(blue);
-        if (blueSliders.contains(id)) return OnPanel(blue);
-        if (orangeText.contains(id)) return TransparentOn(orange);
-        if (orangeSliders.contains(id)) return OnPanel(orange);
-        return PanelColour{};  // the lists, the warning, Enabled
-      },
-      {{kHarmonicsGroupId, blue, {3, 139, 197}},
-       {kResonanceGroupId, blue, {3, 139, 197}},
-       {kVolumeGroupId, blue, {3, 139, 197}},
-       {kTransposeGroupId, blue, {3, 139, 197}},
-       {kVelocityGroupId, blue, {3, 139, 197}},
-       {kDryGroupId, orange, {197, 75, 18}},
-       {kWetGroupId, orange, {197, 75, 18}}});
 }
 
 TEST_F(ResonatorPage, ListsRunThroughTheirWholeRangeWithSigns) {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "resonator/engine.h"
+#include "resonator/effect.h"
 #include "resonator/params.h"
 #include "tests/resonator/direct_run.h"
 #include "tests/support/counting_new.h"
@@ -29,7 +29,7 @@ TEST(ResonatorRealTime, ThePassAllocatesOnlyTheVoicesOfNotesThatStart) {
   InstrumentRig rig(made, 2, kBlock);
   rig.Sink().keepSamples = false;
   // Envelopes cut the buffers into windows and move every parameter a note reads.
-  ParamAutomation& engine = made->Engine();
+  ParamAutomation& engine = made->Automation();
   for (DWORD index = 1; index < 10; ++index) {
     const EnvelopeSegment segment{0, 30'000'000, 0, 7, MP_CURVE_LINEAR, 0};
     ASSERT_EQ(engine.AddEnvelope(index, 1, &segment), S_OK);

@@ -5,6 +5,7 @@
 // skip, and the guards the design leaves to us.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +18,7 @@
 #include "host/host_timing.h"
 #include "host/tempo_map.h"
 #include "platform/memory_stream.h"
-#include "tapedelay/engine.h"
+#include "tapedelay/effect.h"
 #include "tapedelay/params.h"
 #include "tapedelay/tape_character.h"
 #include "tests/support/effect_harness.h"
@@ -79,13 +80,13 @@ class Echo : public EffectTest<TapeDelay> {
   }
   static void Apply(EffectFilter& effect, const Setting& setting, std::array<ref::Track, 17>* tracks = nullptr) {
     for (const auto& [index, value] : setting) {
-      ASSERT_EQ(effect.Engine().SetParam(index, value), S_OK) << index;
+      ASSERT_EQ(effect.Automation().SetParam(index, value), S_OK) << index;
       if (tracks) (*tracks)[index].Set(value);
     }
   }
   static float Get(EffectFilter& effect, DWORD index) {
     float value = 0;
-    EXPECT_EQ(effect.Engine().GetParam(index, &value), S_OK);
+    EXPECT_EQ(effect.Automation().GetParam(index, &value), S_OK);
     return value;
   }
   // Connects `effect` to host timing at `bpm`, its transport reset to the start.
@@ -100,6 +101,45 @@ class Echo : public EffectTest<TapeDelay> {
 // Link off and tempo sync off, so that each side is set on its own.
 const Setting kFree = {{kLink, 0}, {kTempoSync, 0}};
 }  // namespace
+
+// The engine by itself, with no filter, pin or parameter automation around it: lines of a
+// new length for each call (growing, then shorter), the running values ramping, against
+// the model's own calls, the output's energy included.
+TEST(EchoEngine, RunsEachCallAsTheModelDoes) {
+  std::mt19937 random(13);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  constexpr std::int32_t kRate = 44100;
+  for (const int channels : {1, 2}) {
+    TapeDelayEngine engine;
+    ref::Model model;
+    for (const std::int32_t frames : {1, 100, 1000, 3000, 500}) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, a call of " << frames << " frames");
+      std::array<ref::Ramp, 17> p{};
+      p[ref::kDelayL] = {static_cast<float>(uniform(0.001, 0.05))};
+      p[ref::kDelayR] = {static_cast<float>(uniform(0.001, 0.05))};
+      p[ref::kFactorL] = p[ref::kFactorR] = {12};  // a factor of 1
+      p[ref::kSaturation] = {static_cast<float>(uniform(0.5, 32)), uniform(-1e-4, 1e-4), 0};
+      p[ref::kCutoff] = {static_cast<float>(uniform(3.5, 10)), uniform(-1e-5, 1e-5), 0};
+      p[ref::kWear] = {static_cast<float>(uniform(0, 30)), uniform(-1e-3, 1e-3), 0};
+      for (const int k : {ref::kFeedbkL, ref::kFeedbkR, ref::kXfeedL, ref::kXfeedR, ref::kMixL, ref::kMixR}) {
+        p[k] = {static_cast<float>(uniform(0, 0.7)), uniform(-1e-5, 1e-5), 0};
+      }
+      const float fs = static_cast<float>(kRate);
+      ASSERT_TRUE(engine.PrepareLine(0, ref::Model::Length(p[ref::kDelayL], p[ref::kFactorL], fs)));
+      ASSERT_TRUE(engine.PrepareLine(1, ref::Model::Length(p[ref::kDelayR], p[ref::kFactorR], fs)));
+      const auto running = [&](int k) { return RunningParam(ParamRamp{p[k].value, p[k].slope, p[k].slope2}); };
+      const tapedelay::Running run{running(ref::kSaturation), running(ref::kCutoff), running(ref::kWear),
+                                   running(ref::kFeedbkL),    running(ref::kFeedbkR), running(ref::kXfeedL),
+                                   running(ref::kXfeedR),     running(ref::kMixL),    running(ref::kMixR)};
+      const std::vector<float> input = Noise(frames, channels, static_cast<std::uint32_t>(frames));
+      std::vector<float> expected = input, output(input.size());
+      model.Call(expected.data(), frames, channels, kRate, p);
+      engine.Run(input.data(), output.data(), frames, channels, kRate, run);
+      EXPECT_TRUE(SameSamples(output, expected));
+      EXPECT_EQ(engine.OutputEnergy(), model.energy);
+    }
+  }
+}
 
 // Settings across the ranges, both channel counts, buffers around the coefficient spacing.
 TEST_F(Echo, EverySampleMatchesTheModelBitForBit) {
@@ -149,7 +189,7 @@ TEST_F(Echo, RampsMatchTheModelAcrossStretchesAndBuffers) {
     std::array<ref::Track, 17> tracks = ref::DefaultTracks();
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kLink, 0}, {kDelayL, 150}, {kDelayR, 230}}, &tracks));
     for (const auto& [index, segment] : envelopes) {
-      ASSERT_EQ(effect->Engine().AddEnvelope(index, 1, &segment), S_OK);
+      ASSERT_EQ(effect->Automation().AddEnvelope(index, 1, &segment), S_OK);
       tracks[index].segments = {segment};
     }
     const std::vector<float> input = Noise(7000, 2, 5);
@@ -174,19 +214,19 @@ TEST_F(Echo, LinesTakeTheirLengthAndGrowButNeverShrink) {
     auto effect = Make(2, c.rate);
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, c.setting));
     Run(*effect, Noise(10, 2, 1));
-    EXPECT_EQ(effect->Line(0).Length(), c.left);
-    EXPECT_EQ(effect->Line(0).Capacity(), c.leftCapacity);
-    EXPECT_EQ(effect->Line(1).Length(), c.right);
-    EXPECT_EQ(effect->Line(1).Capacity(), c.rightCapacity);
+    EXPECT_EQ(effect->Engine().Line(0).Length(), c.left);
+    EXPECT_EQ(effect->Engine().Line(0).Capacity(), c.leftCapacity);
+    EXPECT_EQ(effect->Engine().Line(1).Length(), c.right);
+    EXPECT_EQ(effect->Engine().Line(1).Capacity(), c.rightCapacity);
   }
   auto effect = Make();
   Run(*effect, Noise(10, 2, 1));
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kDelayL, 20}}));
   Run(*effect, Noise(10, 2, 1));
-  EXPECT_EQ(effect->Line(0).Length(), 88);
-  EXPECT_EQ(effect->Line(0).Capacity(), 22528);  // never shrinks while streaming
+  EXPECT_EQ(effect->Engine().Line(0).Length(), 88);
+  EXPECT_EQ(effect->Engine().Line(0).Capacity(), 22528);  // never shrinks while streaming
   ASSERT_EQ(effect->OnStop(), S_OK);
-  EXPECT_EQ(effect->Line(0).Capacity(), 0);  // released
+  EXPECT_EQ(effect->Engine().Line(0).Capacity(), 0);  // released
 }
 
 // An impulse comes back after exactly the line's length; crossfeed from left to right takes
@@ -216,7 +256,7 @@ TEST_F(Echo, ImpulsesReturnAfterTheLinesLengths) {
     auto effect = Make();
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, c.setting));
     const std::vector<float> out = Run(*effect, Impulse(3000, 2, 0, c.impulseChannel), 2, 500);
-    const std::int64_t left = effect->Line(0).Length(), right = effect->Line(1).Length();
+    const std::int64_t left = effect->Engine().Line(0).Length(), right = effect->Engine().Line(1).Length();
     ASSERT_GT(left, 400);
     ASSERT_GT(right, left);
     const std::int64_t expected = c.path == Path::kLeft ? left : c.path == Path::kRight ? right : left + right;
@@ -260,7 +300,7 @@ TEST_F(Echo, TapeCoefficients) {
     auto effect = Make(2, c.rate);
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kCutoff, c.cutoff}, {kSaturation, c.saturation}, {kWear, c.wear}}));
     Run(*effect, Noise(10, 2, 1));
-    const TapeCoefficients& k = effect->Coefficients();
+    const TapeCoefficients& k = effect->Engine().Coefficients();
     EXPECT_NEAR(k.a, c.a, 5e-8) << c.cutoff << " at " << c.rate;
     EXPECT_EQ(k.b, static_cast<float>(1.0 - k.a));
     EXPECT_NEAR(k.g, c.g, 1e-5) << c.saturation;
@@ -317,8 +357,8 @@ TEST_F(Echo, ALineOfLengthZeroDelaysByOneFrame) {
   auto effect = Make(1, 22050);
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kTempoSync, 0}, {kDelayL, 10}, {kFactorL, 0}, {kMixL, 100}, {kFeedbkL, 0}}));
   const std::vector<float> out = Run(*effect, Impulse(10, 1, 3, 0), 1);
-  EXPECT_EQ(effect->Line(0).Length(), 0);
-  EXPECT_EQ(effect->Line(0).Capacity(), 1024);
+  EXPECT_EQ(effect->Engine().Line(0).Length(), 0);
+  EXPECT_EQ(effect->Engine().Line(0).Capacity(), 1024);
   EXPECT_EQ(FirstSound(out, 1, 0, 0), 4);
 }
 
@@ -331,13 +371,13 @@ TEST_F(Echo, AnUnobtainableLineFailsTheCallAndTheNextOneRecovers) {
   const std::size_t delivered = output.deliveries.size();
   ASSERT_EQ(effect->Receive(MakeInputSample(Noise(100, 2, 2)).Get()), S_OK);
   EXPECT_EQ(output.deliveries.size(), delivered);  // abandoned
-  EXPECT_FALSE(effect->Line(0).HasCells());
-  EXPECT_EQ(effect->Line(0).Capacity(), 0);
+  EXPECT_FALSE(effect->Engine().Line(0).HasCells());
+  EXPECT_EQ(effect->Engine().Line(0).Capacity(), 0);
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kDelayL, 300}}));
   const std::vector<float> out = Run(*effect, Noise(100, 2, 3));
   EXPECT_EQ(out.size(), 200u);
-  EXPECT_TRUE(effect->Line(0).HasCells());
-  EXPECT_EQ(effect->Line(0).Capacity(), 2048);
+  EXPECT_TRUE(effect->Engine().Line(0).HasCells());
+  EXPECT_EQ(effect->Engine().Line(0).Capacity(), 2048);
 }
 
 // A length shrinking below the position: the cell at the old position once more, then 0.
@@ -345,12 +385,12 @@ TEST_F(Echo, ALengthShrinkingBelowThePositionWrapsAfterOneMoreFrame) {
   auto effect = Make();
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kTempoSync, 0}, {kDelayL, 30000.0f / 4.41f}}));
   Run(*effect, Noise(20000, 2, 1));
-  ASSERT_NEAR(effect->Line(0).Length(), 30000, 1);
-  ASSERT_EQ(effect->Line(0).Position(), 20000);
+  ASSERT_NEAR(effect->Engine().Line(0).Length(), 30000, 1);
+  ASSERT_EQ(effect->Engine().Line(0).Position(), 20000);
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kDelayL, 1000.0f / 4.41f}}));
   Run(*effect, Noise(5, 2, 2));
-  EXPECT_NEAR(effect->Line(0).Length(), 1000, 1);
-  EXPECT_EQ(effect->Line(0).Position(), 4);  // 20000, then 0, 1, 2, 3
+  EXPECT_NEAR(effect->Engine().Line(0).Length(), 1000, 1);
+  EXPECT_EQ(effect->Engine().Line(0).Position(), 4);  // 20000, then 0, 1, 2, 3
 }
 
 // Link mirrors the four pairs, set and automated alike; the factors, and everything with
@@ -367,12 +407,12 @@ TEST_F(Echo, LinkMirrorsThePairs) {
     auto effect = Make();
     ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kTempoSync, 0}, {kLink, c.link}}));
     const float before = Get(*effect, c.partner);
-    ASSERT_EQ(effect->Engine().SetParam(c.index, 7), S_OK);
+    ASSERT_EQ(effect->Automation().SetParam(c.index, 7), S_OK);
     EXPECT_EQ(Get(*effect, c.index), 7);
     EXPECT_EQ(Get(*effect, c.partner), c.mirrored ? 7 : before) << c.index;
     const EnvelopeSegment segment{0, 10 * kMs, 1, 9, MP_CURVE_LINEAR, 0};
-    ASSERT_EQ(effect->Engine().AddEnvelope(c.index, 1, &segment), S_OK);
-    EXPECT_EQ(effect->Engine().Slot(c.partner).CopySegments().size(), c.mirrored ? 1u : 0u) << c.index;
+    ASSERT_EQ(effect->Automation().AddEnvelope(c.index, 1, &segment), S_OK);
+    EXPECT_EQ(effect->Automation().Slot(c.partner).CopySegments().size(), c.mirrored ? 1u : 0u) << c.index;
   }
 }
 
@@ -393,7 +433,7 @@ TEST_F(Echo, TempoRewritesTheDelaysInManualAndHostModes) {
   auto effect = Make();
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kTempoSync, 1}, {kTempo, 1200}, {kFactorL, 7}}));
   Run(*effect, Noise(10, 2, 1));
-  EXPECT_EQ(effect->Line(0).Length(), 5512);
+  EXPECT_EQ(effect->Engine().Line(0).Length(), 5512);
 }
 
 // Host mode: the host's tempo at the last transport reset becomes Tempo, published as an
@@ -401,7 +441,7 @@ TEST_F(Echo, TempoRewritesTheDelaysInManualAndHostModes) {
 TEST_F(Echo, HostTempoIsFollowedAndPublishedOnlyWhenItChanges) {
   EditLog log;  // outlives the effect, which holds it
   auto effect = Make();
-  ASSERT_EQ(effect->Engine().SetEditNotify(&log), S_OK);
+  ASSERT_EQ(effect->Automation().SetEditNotify(&log), S_OK);
   ASSERT_NO_FATAL_FAILURE(Apply(*effect, {{kLink, 0}, {kDelayL, 1000}, {kDelayR, 2000}, {kFactorR, 9}}));
   ASSERT_NO_FATAL_FAILURE(ConnectHost(*effect, 90));
   EXPECT_EQ(effect->LastHostTempo(), -1);
@@ -415,10 +455,10 @@ TEST_F(Echo, HostTempoIsFollowedAndPublishedOnlyWhenItChanges) {
   EXPECT_NEAR(Get(*effect, kDelayR), 6666.667f, 1e-3);
   // 666.7 ms in this very call: trunc(0.6666667 s × 44100) frames; the right side's factor
   // 1/2 still applies.
-  const double beat = effect->Engine().Slot(kDelayL).CurrentValue();
-  EXPECT_EQ(effect->Line(0).Length(), static_cast<std::int32_t>(beat * 44100.0f));
-  EXPECT_EQ(effect->Line(1).Length(), static_cast<std::int32_t>(0.5 * beat * 44100.0f));
-  EXPECT_NEAR(effect->Line(0).Length(), 29400, 1);
+  const double beat = effect->Automation().Slot(kDelayL).CurrentValue();
+  EXPECT_EQ(effect->Engine().Line(0).Length(), static_cast<std::int32_t>(beat * 44100.0f));
+  EXPECT_EQ(effect->Engine().Line(1).Length(), static_cast<std::int32_t>(0.5 * beat * 44100.0f));
+  EXPECT_NEAR(effect->Engine().Line(0).Length(), 29400, 1);
   Run(*effect, Noise(100, 2, 2));
   EXPECT_EQ(log.changes.size(), 1u);  // unchanged: nothing published
 
@@ -503,19 +543,19 @@ TEST_F(Echo, TheSilenceSkipFreezesTheLinesOnceTheEchoesAreGone) {
   Run(*effect, Noise(500, 2, 1), 2, 500);
   const std::vector<float> silence(2 * 500, 0.0f);
   // Echoes still sound: processed, the lines move.
-  const std::int32_t before = effect->Line(0).Position();
+  const std::int32_t before = effect->Engine().Line(0).Position();
   ASSERT_EQ(effect->Receive(MakeInputSample(silence, true, true).Get()), S_OK);
   EXPECT_FALSE(output.deliveries.back().flaggedSilent);
-  EXPECT_NE(effect->Line(0).Position(), before);
+  EXPECT_NE(effect->Engine().Line(0).Position(), before);
   // Let them die out, then silence is skipped.
-  for (int i = 0; i < 20 && effect->OutputEnergy() != 0.0f; ++i) {
+  for (int i = 0; i < 20 && effect->Engine().OutputEnergy() != 0.0f; ++i) {
     ASSERT_EQ(effect->Receive(MakeInputSample(silence, true, true).Get()), S_OK);
   }
-  ASSERT_EQ(effect->OutputEnergy(), 0.0f);
-  const std::int32_t frozen = effect->Line(0).Position();
+  ASSERT_EQ(effect->Engine().OutputEnergy(), 0.0f);
+  const std::int32_t frozen = effect->Engine().Line(0).Position();
   ASSERT_EQ(effect->Receive(MakeInputSample(silence, true, true).Get()), S_OK);
   EXPECT_TRUE(output.deliveries.back().flaggedSilent);
-  EXPECT_EQ(effect->Line(0).Position(), frozen);
+  EXPECT_EQ(effect->Engine().Line(0).Position(), frozen);
 }
 
 // Bypass leaves lines and memories where they stood; starting from stopped clears them.
@@ -526,9 +566,9 @@ TEST_F(Echo, BypassFreezesAndStartClears) {
   const std::vector<float> expected = Run(*reference, c);
   auto effect = Make();
   Run(*effect, a);
-  ASSERT_EQ(effect->Engine().SetParam(kEnabled, 0), S_OK);
+  ASSERT_EQ(effect->Automation().SetParam(kEnabled, 0), S_OK);
   EXPECT_EQ(Run(*effect, b), b);
-  ASSERT_EQ(effect->Engine().SetParam(kEnabled, 1), S_OK);
+  ASSERT_EQ(effect->Automation().SetParam(kEnabled, 1), S_OK);
   EXPECT_TRUE(SameSamples(Run(*effect, c), expected));
 
   ASSERT_EQ(effect->OnStart(), S_OK);
@@ -538,7 +578,7 @@ TEST_F(Echo, BypassFreezesAndStartClears) {
 
 TEST_F(Echo, TableAndIdentity) {
   auto effect = Make();
-  ParamAutomation& engine = effect->Engine();
+  ParamAutomation& engine = effect->Automation();
   DWORD count = 0;
   ASSERT_EQ(engine.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 17u);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/vector_isa.h"
-#include "tapedelay/engine.h"
+#include "tapedelay/effect.h"
 #include "tapedelay/params.h"
 #include "tests/support/effect_harness.h"
 
@@ -107,10 +107,10 @@ class EchoCopies : public EffectTest<TapeDelay> {
     Result result;
     auto effect = Make(c.channels, 44100);
     if (!effect) return result;
-    EXPECT_TRUE(effect->UseVectorIsa(copy));
+    EXPECT_TRUE(effect->Engine().UseVectorIsa(copy));
     effect->OnStart();
-    for (const auto& [index, value] : c.setting) EXPECT_EQ(effect->Engine().SetParam(index, value), S_OK) << index;
-    for (const auto& [index, segment] : c.envelopes) EXPECT_EQ(effect->Engine().AddEnvelope(index, 1, &segment), S_OK);
+    for (const auto& [index, value] : c.setting) EXPECT_EQ(effect->Automation().SetParam(index, value), S_OK) << index;
+    for (const auto& [index, segment] : c.envelopes) EXPECT_EQ(effect->Automation().AddEnvelope(index, 1, &segment), S_OK);
     const auto total = static_cast<std::int64_t>(input.size()) / c.channels;
     std::int64_t frame = 0;
     for (std::size_t turn = 0; frame < total; ++turn) {
@@ -119,9 +119,9 @@ class EchoCopies : public EffectTest<TapeDelay> {
                                       input.begin() + (frame + frames) * c.channels);
       const std::vector<float> out = Run(*effect, buffer, c.channels);
       result.samples.insert(result.samples.end(), out.begin(), out.end());
-      result.energies.push_back(effect->OutputEnergy());
-      result.positions.push_back(effect->Line(0).Position());
-      result.positions.push_back(effect->Line(1).Position());
+      result.energies.push_back(effect->Engine().OutputEnergy());
+      result.positions.push_back(effect->Engine().Line(0).Position());
+      result.positions.push_back(effect->Engine().Line(1).Position());
       frame += frames;
     }
     return result;
@@ -199,21 +199,21 @@ TEST_F(EchoCopies, TheLineLengthsAreTheOnesTheCasesAimAt) {
   };
   for (const auto& c : lengths) {
     auto effect = Make();
-    for (const auto& [index, value] : c.setting) ASSERT_EQ(effect->Engine().SetParam(index, value), S_OK);
+    for (const auto& [index, value] : c.setting) ASSERT_EQ(effect->Automation().SetParam(index, value), S_OK);
     Run(*effect, std::vector<float>(20, 0.25f));
-    EXPECT_EQ(effect->Line(0).Length(), c.left);
-    EXPECT_EQ(effect->Line(1).Length(), c.right);
+    EXPECT_EQ(effect->Engine().Line(0).Length(), c.left);
+    EXPECT_EQ(effect->Engine().Line(1).Length(), c.right);
   }
 }
 
 // The best copy is the default, and a copy the processor lacks is refused.
 TEST_F(EchoCopies, TheCopyIsTheBestThisProcessorRuns) {
   auto effect = Make();
-  EXPECT_EQ(effect->VectorCopy(), BestVectorIsa());
-  EXPECT_TRUE(effect->UseVectorIsa(VectorIsa::kPortable));
-  EXPECT_EQ(effect->VectorCopy(), VectorIsa::kPortable);
+  EXPECT_EQ(effect->Engine().VectorCopy(), BestVectorIsa());
+  EXPECT_TRUE(effect->Engine().UseVectorIsa(VectorIsa::kPortable));
+  EXPECT_EQ(effect->Engine().VectorCopy(), VectorIsa::kPortable);
   for (const VectorIsa copy : {VectorIsa::kAvx2, VectorIsa::kAvx512}) {
-    EXPECT_EQ(effect->UseVectorIsa(copy), CpuRuns(copy));
+    EXPECT_EQ(effect->Engine().UseVectorIsa(copy), CpuRuns(copy));
   }
 }
 }  // namespace

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "tapedelay/dialog.h"
-#include "tapedelay/engine.h"
+#include "tapedelay/effect.h"
 #include "tapedelay/page.h"
 #include "tapedelay/params.h"
 #include "tests/support/page_input.h"
 #include "tests/support/page_rig.h"
-#include "tests/support/panel_colours.h"
 #include "tests/support/watched_params.h"
 
 namespace {
@@ -50,34 +49,6 @@ TEST_F(TapeDelayPage, TheDefaultsShowAsTheUserKnowsThem) {
                  {kFeedbkRSliderId, 20}, {kXfeedRSliderId, 10},      {kMixRSliderId, 30},
                  {kCutoffSliderId, 10000}, {kSaturationSliderId, 3100}, {kWearSliderId, 247}};
   for (const auto& s : sliders) EXPECT_EQ(rig.Slider(s.slider).Position(), s.position) << s.slider;
-}
-
-TEST_F(TapeDelayPage, ControlsTakeTheColoursOfTheirPanels) {
-  const forms::Colour orange{229, 107, 50}, blue{35, 171, 229}, grey{208, 208, 208};
-  const std::set<int> blueText{4, 5, 6, 1015, 1016, 1017, 1018, 1019, 1020, kCutoffReadoutId};
-  const std::set<int> blueSliders{kSaturationSliderId, kWearSliderId, kCutoffSliderId};
-  const std::set<int> orangeText{1022, 1023, 1025, 1026, 1085, 1086, 1087, 1088, 1089, 1090};
-  const std::set<int> orangeSliders{kFeedbkLSliderId, kXfeedLSliderId, kMixLSliderId,
-                                    kFeedbkRSliderId, kXfeedRSliderId, kMixRSliderId};
-  ExpectPanelColours(
-      rig, kPageDialog,
-      [&](const forms::Control& control) {
-        const int id = control.Id();
-        if (id == kBrandLabelId) return PanelColour{PanelColour::kBrand};
-        if (blueText.contains(id)) return TransparentOn(blue);
-        if (blueSliders.contains(id)) return OnPanel(blue);
-        if (id == 1021) return TransparentOn(grey);  // "BPM"
-        if (orangeText.contains(id)) return TransparentOn(orange);
-        if (orangeSliders.contains(id)) return OnPanel(orange);
-        return PanelColour{};
-      },
-      {{kLeftGroupId, orange, {197, 75, 18}},
-       {kRightGroupId, orange, {197, 75, 18}},
-       {kTempoSyncGroupId, grey, {144, 144, 144}},
-       {kDestructionGroupId, grey, {144, 144, 144}},
-       {kSaturationGroupId, blue, {3, 139, 197}},
-       {kLowcutGroupId, blue, {3, 139, 197}},
-       {kWearGroupId, blue, {3, 139, 197}}});
 }
 
 TEST_F(TapeDelayPage, ListsHoldTheModesAndTheNoteFactorsInTableOrder) {

@@ -20,7 +20,7 @@
 #include "platform/memory_stream.h"
 #include "tests/support/effect_harness.h"
 #include "tests/vinyl/stylus_model.h"
-#include "vinyl/engine.h"
+#include "vinyl/effect.h"
 #include "vinyl/params.h"
 
 namespace {
@@ -102,12 +102,12 @@ class Vinyl : public ::testing::Test {
     return output.deliveries.back().samples;
   }
 
-  void Set(std::uint32_t index, float hostValue) { ASSERT_EQ(effect->Engine().SetParam(index, hostValue), S_OK); }
+  void Set(std::uint32_t index, float hostValue) { ASSERT_EQ(effect->Automation().SetParam(index, hostValue), S_OK); }
 
   // The four bytes GetParam(5) hands out.
   std::array<std::uint8_t, 4> StatusBytes() {
     float value = 0;
-    EXPECT_EQ(effect->Engine().GetParam(5, &value), S_OK);
+    EXPECT_EQ(effect->Automation().GetParam(5, &value), S_OK);
     return std::bit_cast<std::array<std::uint8_t, 4>>(value);
   }
   // The limit flag as the page sees it; the other three bytes are always zero.
@@ -125,6 +125,36 @@ class Vinyl : public ::testing::Test {
 constexpr std::array<std::uint8_t, 4> kLimitReached{1, 0, 0, 0};
 constexpr std::array<std::uint8_t, 4> kWithinLimit{0, 0, 0, 0};
 }  // namespace
+
+// The engine by itself, with no filter, pin or parameter automation around it: consecutive
+// calls of assorted lengths with mass and volume ramping, against the model's own calls,
+// the limit flag included; Reset puts the stylus back at rest.
+TEST(VinylEngine, RunsEachCallAsTheModelDoes) {
+  std::mt19937 random(11);
+  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  for (const int channels : {1, 2}) {
+    VinylStylusEngine engine;
+    vinyl_test::StylusModel model;
+    for (const std::int32_t frames : {1, 2, 100, 1000}) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, a call of " << frames << " frames");
+      const vinyl_test::Running mass{static_cast<float>(uniform(1, 24)), uniform(-1e-4, 1e-4), uniform(-1e-8, 1e-8)};
+      const vinyl_test::Running volume{static_cast<float>(uniform(0.1, 1)), uniform(-1e-5, 1e-5), 0};
+      const std::vector<float> input = Noise(frames, channels, static_cast<std::uint32_t>(frames + 40));
+      std::vector<float> expected = input, output(input.size());
+      const bool limited = model.Run(expected.data(), frames, channels, mass, volume);
+      EXPECT_EQ(engine.Run(input.data(), output.data(), frames, channels,
+                           RunningParam({mass.value, mass.slope, mass.slope2}),
+                           RunningParam({volume.value, volume.slope, volume.slope2})),
+                limited);
+      EXPECT_TRUE(SameSamples(output, expected));
+    }
+    engine.Reset();
+    const std::vector<float> silence(16 * static_cast<std::size_t>(channels), 0.0f);
+    std::vector<float> output(silence.size(), 1.0f);
+    EXPECT_FALSE(engine.Run(silence.data(), output.data(), 16, channels, RunningParam({10, 0, 0}), RunningParam({1, 0, 0})));
+    EXPECT_EQ(output, silence);
+  }
+}
 
 // Each case runs its material through in buffers of several sizes, so that the stylus state
 // must carry across calls; every sample and each call's flag are checked against the model.
@@ -258,7 +288,7 @@ TEST_F(Vinyl, MassAndVolumeFollowTheirRampsFrameByFrame) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Connect(2));
     Set(vinyl::kDrive, 400);
-    ASSERT_EQ(effect->Engine().AddEnvelope(c.index, 1, &c.segment), S_OK);
+    ASSERT_EQ(effect->Automation().AddEnvelope(c.index, 1, &c.segment), S_OK);
     // At the segment's start the curve is at its start value, with the envelope's per-frame
     // differences: linear D/L; square (1/L)·D/L and 2D/L²; inverse square (1/L − 2)·(−D)/L
     // and −2D/L².
@@ -329,7 +359,7 @@ TEST_F(Vinyl, StatusSlotReportsTheLastProcessedCall) {
 }
 
 TEST_F(Vinyl, IndicesPastTheSlotsAnswerAsTheStatusSlotRules) {
-  IMediaParams& params = effect->Engine();
+  IMediaParams& params = effect->Automation();
   float value = 123.0f;
   EXPECT_EQ(params.GetParam(4, &value), S_OK);
   EXPECT_EQ(value, 123.0f);  // nothing written
@@ -345,10 +375,10 @@ TEST_F(Vinyl, IndicesPastTheSlotsAnswerAsTheStatusSlotRules) {
   EXPECT_EQ(params.SetParam(3, 1), S_OK);
   for (const DWORD index : {4u, 5u, 6u}) EXPECT_EQ(params.SetParam(index, 1), E_INVALIDARG) << index;
   DWORD count = 0;
-  ASSERT_EQ(effect->Engine().GetParamCount(&count), S_OK);
+  ASSERT_EQ(effect->Automation().GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 3u);
   MP_PARAMINFO info;
-  EXPECT_EQ(effect->Engine().GetParamInfo(3, &info), E_INVALIDARG);
+  EXPECT_EQ(effect->Automation().GetParamInfo(3, &info), E_INVALIDARG);
 }
 
 TEST_F(Vinyl, BypassPassesAudioBitForBitAndKeepsTheStylusWhereItWas) {
@@ -422,7 +452,7 @@ TEST_F(Vinyl, VolumeZeroSilencesTheOutputAndFreezesTheStylus) {
   // silent stretch after it is delivered as zeros.
   const EnvelopeSegment down{0, kSecond / 100, 100, 0, MP_CURVE_LINEAR, 0};  // 441 frames
   ASSERT_TRUE(Connect(2));
-  ASSERT_EQ(effect->Engine().AddEnvelope(vinyl::kVolOut, 1, &down), S_OK);
+  ASSERT_EQ(effect->Automation().AddEnvelope(vinyl::kVolOut, 1, &down), S_OK);
   const std::vector<float> out = Run(Noise(800, 2, 54));
   ASSERT_EQ(out.size(), 1600u);
   EXPECT_NE(out[0], 0.0f);
@@ -464,7 +494,7 @@ TEST_F(Vinyl, ParameterTableAsPublished) {
   for (std::uint32_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];
     MP_PARAMINFO info{};
-    ASSERT_EQ(effect->Engine().GetParamInfo(i, &info), S_OK);
+    ASSERT_EQ(effect->Automation().GetParamInfo(i, &info), S_OK);
     EXPECT_EQ(std::u16string(info.label), row.label);
     EXPECT_EQ(info.type, row.type);
     EXPECT_EQ(info.caps, 0xFu);
@@ -476,7 +506,7 @@ TEST_F(Vinyl, ParameterTableAsPublished) {
     EXPECT_EQ(vinyl::kParams[i].internalMax, row.internalMax);
     EXPECT_EQ(vinyl::kParams[i].enumTexts, nullptr);
     float value = -1;
-    ASSERT_EQ(effect->Engine().GetParam(i, &value), S_OK);
+    ASSERT_EQ(effect->Automation().GetParam(i, &value), S_OK);
     EXPECT_EQ(value, row.neutral);
   }
   const ParamDesc& spare = vinyl::kParams[3];
@@ -544,6 +574,6 @@ TEST_F(Vinyl, NoNonNumberAtAnyParameterExtreme) {
   // A mass ramping through 0 into negative values.
   ASSERT_TRUE(Connect(2));
   const EnvelopeSegment through{0, kSecond / 10, 50, -50, MP_CURVE_LINEAR, 0};
-  ASSERT_EQ(effect->Engine().AddEnvelope(vinyl::kDrive, 1, &through), S_OK);
+  ASSERT_EQ(effect->Automation().AddEnvelope(vinyl::kDrive, 1, &through), S_OK);
   for (const float sample : Run(Noise(8000, 2, 62))) ASSERT_TRUE(std::isfinite(sample));
 }

@@ -11,7 +11,7 @@
 #include "tests/support/streamed_page.h"
 #include "tests/support/watched_params.h"
 #include "vinyl/dialog.h"
-#include "vinyl/engine.h"
+#include "vinyl/effect.h"
 #include "vinyl/page.h"
 #include "vinyl/params.h"
 

@@ -1,11 +1,11 @@
-#include "framework/param_results.h"
+#include "framework/results_automation.h"
 
 #include <cstring>
 
-ParamResults::ParamResults(IUnknown* filter, const ParamTable& table, std::uint32_t resultCount, bool nullRefused)
+ResultsAutomation::ResultsAutomation(IUnknown* filter, const ParamTable& table, std::uint32_t resultCount, bool nullRefused)
     : ParamAutomation(filter, table), resultCount_(resultCount), nullRefused_(nullRefused) {}
 
-HRESULT ParamResults::GetParam(DWORD index, MP_DATA* value) {
+HRESULT ResultsAutomation::GetParam(DWORD index, MP_DATA* value) {
   const DWORD slots = SlotCount();
   if (index < slots) return ParamAutomation::GetParam(index, value);
   // The index is judged before the destination.

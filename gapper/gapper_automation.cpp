@@ -1,4 +1,4 @@
-#include "gapper/pattern_params.h"
+#include "gapper/gapper_automation.h"
 
 #include "gapper/defaults_file.h"
 
@@ -7,10 +7,10 @@ namespace {
 constexpr std::uint32_t kResultCount = 3;
 }  // namespace
 
-PatternParams::PatternParams(IUnknown* filter, const ParamTable& table)
-    : ParamResults(filter, table, kResultCount, true) {
+GapperAutomation::GapperAutomation(IUnknown* filter, const ParamTable& table)
+    : ResultsAutomation(filter, table, kResultCount, true) {
   gapper::LoadDefaults(ProfileFile::Read(gapper::DefaultsFilePath()), notes_, patterns_);
 }
 
 // No address: the page reaches the records through the accessors.
-std::optional<std::uint32_t> PatternParams::Result(std::uint32_t) const { return 0; }
+std::optional<std::uint32_t> GapperAutomation::Result(std::uint32_t) const { return 0; }

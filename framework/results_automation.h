@@ -1,4 +1,4 @@
-// A parameter engine whose GetParam also answers a few indices past the slots with results
+// A parameter automation whose GetParam also answers a few indices past the slots with results
 // that are not parameter values: what an effect hands its page through the host's
 // interface (a status word, or where a record lives). The indices past the results are
 // refused (E_INVALIDARG), SetParam takes the slots only, and GetParamCount still counts the
@@ -16,7 +16,7 @@
 
 #include "framework/param_automation.h"
 
-class ParamResults : public ParamAutomation {
+class ResultsAutomation : public ParamAutomation {
  public:
   // any thread, lock-free: the slots as ParamAutomation answers them, then the results.
   HRESULT STDMETHODCALLTYPE GetParam(DWORD index, MP_DATA* value) final;
@@ -24,18 +24,18 @@ class ParamResults : public ParamAutomation {
  protected:
   // `resultCount` indices follow the slots. `nullRefused`: a missing destination is refused
   // (E_POINTER) for the results as for the slots; otherwise a result succeeds without one.
-  ParamResults(IUnknown* filter, const ParamTable& table, std::uint32_t resultCount, bool nullRefused);
+  ResultsAutomation(IUnknown* filter, const ParamTable& table, std::uint32_t resultCount, bool nullRefused);
 
   // any thread, lock-free: the four bytes of result `result` (0 for the first index past
   // the slots), or none to leave the destination as it is.
   virtual std::optional<std::uint32_t> Result(std::uint32_t result) const = 0;
 
-  // The EngineMaker of a derived engine (which names ParamResults its friend): one
+  // The AutomationMaker of a derived automation (which names ResultsAutomation its friend): one
   // reference for the caller, none when memory runs out.
-  template <class Engine>
+  template <class Derived>
   static ParamAutomation* Make(IUnknown* filter, const ParamTable& table) {
     try {
-      return new Engine(filter, table);
+      return new Derived(filter, table);
     } catch (const std::bad_alloc&) {
       return nullptr;
     }

@@ -1,19 +1,19 @@
-#include "tapedelay/tape_params.h"
+#include "tapedelay/tape_delay_automation.h"
 
 #include <cmath>
 #include <new>
 
 #include "tapedelay/params.h"
 
-ParamAutomation* TapeDelayParams::Create(IUnknown* filter, const ParamTable& table) {
+ParamAutomation* TapeDelayAutomation::Create(IUnknown* filter, const ParamTable& table) {
   try {
-    return new TapeDelayParams(filter, table);
+    return new TapeDelayAutomation(filter, table);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-DWORD TapeDelayParams::LinkedPartner(DWORD index) {
+DWORD TapeDelayAutomation::LinkedPartner(DWORD index) {
   MP_DATA link = 0;
   if (FAILED(GetParam(tapedelay::kLink, &link)) || !(link >= 0.5f)) return index;
   using namespace tapedelay;
@@ -30,7 +30,7 @@ DWORD TapeDelayParams::LinkedPartner(DWORD index) {
   }
 }
 
-HRESULT TapeDelayParams::SetParam(DWORD index, MP_DATA value) {
+HRESULT TapeDelayAutomation::SetParam(DWORD index, MP_DATA value) {
   if (index >= SlotCount()) return E_INVALIDARG;
   if (index == tapedelay::kTempo) return SetTempo(value);
   // The partner first, with the plain set, so that it does not mirror back.
@@ -38,7 +38,7 @@ HRESULT TapeDelayParams::SetParam(DWORD index, MP_DATA value) {
   return ParamAutomation::SetParam(index, value);
 }
 
-HRESULT TapeDelayParams::SetTempo(MP_DATA tempo) {
+HRESULT TapeDelayAutomation::SetTempo(MP_DATA tempo) {
   MP_DATA mode = 0;
   GetParam(tapedelay::kTempoSync, &mode);
   // A tempo of 0 or below (or not a number) would make an infinite or negative beat: the
@@ -53,7 +53,7 @@ HRESULT TapeDelayParams::SetTempo(MP_DATA tempo) {
   return ParamAutomation::SetParam(tapedelay::kTempo, tempo);
 }
 
-HRESULT TapeDelayParams::AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) {
+HRESULT TapeDelayAutomation::AddEnvelope(DWORD index, DWORD count, const EnvelopeSegment* segments) {
   // All parameters at once, and Link itself, are never mirrored.
   if (index == kAllParams || index == tapedelay::kLink || index >= SlotCount()) {
     return ParamAutomation::AddEnvelope(index, count, segments);

@@ -1,13 +1,13 @@
-// The tape delay's parameter engine: with Link on, setting or automating one side's delay,
+// The tape delay's parameter automation: with Link on, setting or automating one side's delay,
 // feedback, crossfeed or mix sets the other side's too; with tempo sync on, setting Tempo
 // rewrites both delays to one beat at that tempo.
 #pragma once
 
 #include "framework/param_automation.h"
 
-class TapeDelayParams final : public ParamAutomation {
+class TapeDelayAutomation final : public ParamAutomation {
  public:
-  // An EngineMaker: the tape delay's engine.
+  // An AutomationMaker: the tape delay's automation.
   static ParamAutomation* Create(IUnknown* filter, const ParamTable& table);
 
   HRESULT STDMETHODCALLTYPE SetParam(DWORD index, MP_DATA value) override;

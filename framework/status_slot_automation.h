@@ -1,4 +1,4 @@
-// The status slot: four bytes in the parameter engine through which an effect hands the
+// The status slot: four bytes in the parameter automation through which an effect hands the
 // page one value per processed call (the vinyl's force-limit flag in its first byte, the
 // resampler's stream rate as a float).
 //
@@ -12,13 +12,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "framework/param_results.h"
+#include "framework/results_automation.h"
 
-class StatusSlotParams final : public ParamResults {
+class StatusSlotAutomation final : public ResultsAutomation {
  public:
-  // An EngineMaker: the engine of an effect with a status slot.
+  // An AutomationMaker: the automation of an effect with a status slot.
   static ParamAutomation* Create(IUnknown* filter, const ParamTable& table) {
-    return Make<StatusSlotParams>(filter, table);
+    return Make<StatusSlotAutomation>(filter, table);
   }
 
   // streaming thread, lock-free: the effect's report of the last processed call.
@@ -29,8 +29,8 @@ class StatusSlotParams final : public ParamResults {
   float ReadStatusFloat() const;
 
  private:
-  friend class ParamResults;
-  StatusSlotParams(IUnknown* filter, const ParamTable& table);
+  friend class ResultsAutomation;
+  StatusSlotAutomation(IUnknown* filter, const ParamTable& table);
 
   std::optional<std::uint32_t> Result(std::uint32_t result) const override;
 

@@ -1,4 +1,4 @@
-// The gapper's parameter engine and saved settings: the table, the results past the slots
+// The gapper's parameter automation and saved settings: the table, the results past the slots
 // (no address written where none fits; the page's typed accessors hand out the very
 // records the engine plays), and the payload of values, pattern-data flag, bank and map.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gapper/engine.h"
+#include "gapper/effect.h"
 #include "gapper/params.h"
 #include "platform/memory_stream.h"
 #include "tests/gapper/gapper_rig.h"
@@ -46,7 +46,7 @@ void Scramble(PatternBank& bank, NoteMap& notes) {
 
 TEST_F(GapperTest, TableAndIdentity) {
   ASSERT_NO_FATAL_FAILURE(Make());
-  ParamAutomation& engine = gapper->Engine();
+  ParamAutomation& engine = gapper->Automation();
   DWORD count = 0;
   ASSERT_EQ(engine.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 4u);
@@ -85,7 +85,7 @@ TEST_F(GapperTest, TableAndIdentity) {
 
 TEST_F(GapperTest, IndicesPastTheSlotsAnswerWithoutWritingAnAddress) {
   ASSERT_NO_FATAL_FAILURE(Make());
-  IMediaParams& params = gapper->Engine();
+  IMediaParams& params = gapper->Automation();
   for (const DWORD index : {5u, 6u, 7u}) {
     float value = 123.0f;
     EXPECT_EQ(params.GetParam(index, &value), S_OK) << index;
@@ -99,7 +99,7 @@ TEST_F(GapperTest, IndicesPastTheSlotsAnswerWithoutWritingAnAddress) {
   EXPECT_EQ(params.SetParam(4, 1), S_OK);
   for (const DWORD index : {5u, 6u, 7u, 8u}) EXPECT_EQ(params.SetParam(index, 1), E_INVALIDARG) << index;
   // The accessors hand out the records the engine plays.
-  PatternParams& blocks = gapper->Blocks();
+  GapperAutomation& blocks = gapper->Blocks();
   EXPECT_EQ(&blocks.Notes(), &Notes());
   EXPECT_EQ(&blocks.Patterns(), &Patterns());
 }
@@ -125,7 +125,7 @@ TEST_F(GapperTest, SavedSettingsHoldTheValuesTheBankAndTheMap) {
   ASSERT_NO_FATAL_FAILURE(Make());
   ASSERT_EQ(Load(*gapper, saved), S_OK);
   EXPECT_EQ(Save(*gapper), saved);
-  EXPECT_EQ(gapper->Engine().Slot(kDefaultGain).CurrentValue(), 0.4f);
+  EXPECT_EQ(gapper->Automation().Slot(kDefaultGain).CurrentValue(), 0.4f);
 }
 
 TEST_F(GapperTest, AStateWithoutPatternDataOrCutShortKeepsWhatItDoesNotCarry) {
@@ -151,7 +151,7 @@ TEST_F(GapperTest, AStateWithoutPatternDataOrCutShortKeepsWhatItDoesNotCarry) {
     ASSERT_NO_FATAL_FAILURE(Make());
     const PatternBank defaults = Patterns();
     EXPECT_EQ(Load(*gapper, bytes), c.result);
-    EXPECT_EQ(gapper->Engine().Slot(kDefaultGain).CurrentValue(), 0.4f) << "the values come first";
+    EXPECT_EQ(gapper->Automation().Slot(kDefaultGain).CurrentValue(), 0.4f) << "the values come first";
     EXPECT_EQ(std::memcmp(Patterns().data(), c.bankLoaded ? saved.data() + kBankOffset
                                                            : reinterpret_cast<const std::uint8_t*>(defaults.data()),
                           sizeof(PatternBank)),
