@@ -11,8 +11,8 @@
 #include "bench/compare_material.h"
 #include "bench/targets.h"
 #include "framework/param_slot.h"
-#include "host/host_error.h"
-#include "host/plugin_catalog.h"
+#include "hosting/host_error.h"
+#include "hosting/plugin_catalog.h"
 #include "tests/support/plugin_rig.h"
 #include "vinyl/stylus_step.h"
 

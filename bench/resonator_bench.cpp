@@ -11,10 +11,10 @@
 
 #include "bench/compare_material.h"
 #include "bench/targets.h"
-#include "host/event_lists.h"
-#include "host/host_error.h"
-#include "host/host_timing.h"
-#include "host/plugin_catalog.h"
+#include "hosting/event_lists.h"
+#include "hosting/host_error.h"
+#include "hosting/host_timing.h"
+#include "hosting/plugin_catalog.h"
 #include "tests/support/plugin_rig.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "bench/compare_material.h"
 #include "bench/peer_goals.h"
 #include "bench/targets.h"
-#include "host/host_error.h"
-#include "host/plugin_catalog.h"
+#include "hosting/host_error.h"
+#include "hosting/plugin_catalog.h"
 #include "tests/support/plugin_rig.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The base of every effect object: a filter with the pins "Input" and "Output", the
-// filter-wide lock, the kept formats, the parameter automation, the running frame position, the
-// processing pass that cuts each host buffer into stretches between parameter change
+// filter-wide lock, the kept formats, the parameter automation, the running frame position,
+// the processing pass that cuts each host buffer into stretches between parameter change
 // points, the saved settings (IPersistStream) and the property page it names.
 //
 // An effect derives from EffectFilter, gives its class and parameter table, and overrides
 // the virtual operations below (declared in their fixed slot order). Its Process follows
-// the common frame that BeginProcess implements.
+// the common frame that BeginProcess implements, reads its parameters once and hands the
+// stretch to its engine, which knows nothing of all this.
 #pragma once
 
 #include <atomic>

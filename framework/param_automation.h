@@ -1,6 +1,6 @@
-// The parameter automation of one effect: a slot per table record, the host's media-parameter
-// interfaces over them, and what the processing pass asks of them (change points and the
-// evaluation of every envelope at a frame).
+// The parameter automation of one effect: a slot per table record, the host's
+// media-parameter interfaces over them, and what the processing pass asks of them (change
+// points and the evaluation of every envelope at a frame).
 //
 // An effect with special rules for some operations (mirrored pairs, extra read-only
 // indices) derives from this class and overrides the interface operations.

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "host/host_error.h"
-#include "host/loaded_plugin.h"
-#include "host/plugin_catalog.h"
+#include "hosting/host_error.h"
+#include "hosting/loaded_plugin.h"
+#include "hosting/plugin_catalog.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 

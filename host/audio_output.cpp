@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 
 namespace {
 // Real time without sound: each write returns when its frames would have been played.

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/host_error.h"
-#include "host/loaded_plugin.h"
-#include "host/param_units.h"
-#include "host/plugin_catalog.h"
-#include "host/plugin_module.h"
+#include "hosting/host_error.h"
+#include "hosting/loaded_plugin.h"
+#include "hosting/param_units.h"
+#include "hosting/plugin_catalog.h"
+#include "hosting/plugin_module.h"
 #include "platform/host_interfaces.h"
 #include "platform/instrument_interfaces.h"
 #include "platform/registry.h"

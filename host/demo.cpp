@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host/audio_file.h"
-#include "host/host_error.h"
-#include "host/loaded_plugin.h"
+#include "hosting/host_error.h"
+#include "hosting/loaded_plugin.h"
 #include "host/page_commands.h"
-#include "host/plugin_catalog.h"
+#include "hosting/plugin_catalog.h"
 #include "host/render.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "host/audio_file.h"
-#include "host/host_error.h"
-#include "host/tempo_map.h"
+#include "hosting/host_error.h"
+#include "hosting/streaming_float_mode.h"
+#include "hosting/tempo_map.h"
 
 namespace {
 // Frames a buffer: about 23 ms at 44.1 kHz, so a move is heard at once.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/audio_output.h"
-#include "host/loaded_plugin.h"
-#include "host/plugin_chain.h"
+#include "hosting/loaded_plugin.h"
+#include "hosting/plugin_chain.h"
 
 class EditPlayback {
  public:

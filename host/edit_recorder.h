@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/automation_file.h"
-#include "host/plugin_params.h"
+#include "hosting/plugin_params.h"
 #include "platform/com_object.h"
 #include "platform/host_interfaces.h"
 

@@ -6,7 +6,7 @@
 
 #include "host/commands.h"
 #include "host/demo.h"
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 #include "host/page_commands.h"
 #include "host/render.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "host/host_error.h"
-#include "host/tempo_map.h"
+#include "hosting/host_error.h"
+#include "hosting/tempo_map.h"
 
 // The reader is our own: libsmf (Debian's 1.3) aborts the process through assert() on
 // malformed tracks, such as one that ends without an End of Track event, and reads past a

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/event_lists.h"
+#include "hosting/event_lists.h"
 
 MidiSchedule::MidiSchedule(const MidiFileSong& song, HostTiming& timing) {
   notes_.reserve(song.notes.size());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/host_timing.h"
+#include "hosting/host_timing.h"
 #include "host/midi_file.h"
 #include "platform/com_ptr.h"
 #include "platform/instrument_interfaces.h"

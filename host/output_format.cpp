@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/same_text.h"
+#include "hosting/same_text.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "forms/window.h"
 #include "host/edit_playback.h"
 #include "host/edit_recorder.h"
-#include "host/host_error.h"
-#include "host/page_host.h"
-#include "host/plugin_catalog.h"
-#include "host/plugin_settings.h"
-#include "host/same_text.h"
-#include "host/whole_file.h"
+#include "hosting/host_error.h"
+#include "hosting/page_host.h"
+#include "hosting/plugin_catalog.h"
+#include "hosting/plugin_settings.h"
+#include "hosting/same_text.h"
+#include "hosting/whole_file.h"
 
 namespace {
 constexpr double kMinScale = 0.5;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/host_error.h"
-#include "host/same_text.h"
+#include "hosting/host_error.h"
+#include "hosting/same_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "host/setting_watch.h"
 
-#include "host/param_units.h"
-#include "host/same_host_value.h"
+#include "hosting/param_units.h"
+#include "hosting/same_host_value.h"
 
 namespace {
 // "TempoSync is Host", "Link is on": a governing parameter's value as the user names it.

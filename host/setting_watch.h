@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 
 class SettingWatch {
  public:

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 #include "lv2/bridge_instance.h"
 #include "lv2/bundle_libraries.h"
 #include "lv2/bundle_uris.h"

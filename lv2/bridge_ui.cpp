@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 #include "lv2/bundle_libraries.h"
 #include "lv2/bundle_uris.h"
 #include "lv2/plugin_ui.h"

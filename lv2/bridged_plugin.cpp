@@ -1,46 +1,19 @@
 #include "lv2/bridged_plugin.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
+#include "hosting/loaded_plugin.h"
+#include "hosting/same_host_value.h"
+#include "hosting/streaming_float_mode.h"
 #include "lv2/plugin_description.h"
-#include "host/same_host_value.h"
 #include "lv2/stereo_copy.h"
 #include "platform/wave_format.h"
 
 namespace {
-// The audio thread's float mode while the plug-in runs: denormals flushed to zero, as
-// `vantrel render`'s streaming thread sets it, so both give the same samples. The host's
-// own mode is restored after the run.
-class StreamingFloatMode {
- public:
-  StreamingFloatMode() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
-  ~StreamingFloatMode() { _mm_setcsr(saved_); }
-  StreamingFloatMode(const StreamingFloatMode&) = delete;
-  StreamingFloatMode& operator=(const StreamingFloatMode&) = delete;
-
- private:
-  unsigned int saved_;
-};
-
-// The first output pin of a filter (an instrument's first output), borrowed.
-IPin* FirstOutput(IBaseFilter* filter) {
-  ComPtr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.Put())) || !pins) return nullptr;
-  for (;;) {
-    ComPtr<IPin> pin;
-    ULONG fetched = 0;
-    if (pins->Next(1, pin.Put(), &fetched) != S_OK || fetched != 1) return nullptr;
-    PIN_DIRECTION direction = PINDIR_INPUT;
-    if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT) return pin.Get();
-  }
-}
-
 // The host's tempo before it tells another, as `vantrel render` assumes it (BPM).
 constexpr double kDefaultTempo = 120.0;
 }  // namespace
@@ -67,7 +40,7 @@ BridgedPlugin::BridgedPlugin(const std::string& libraryPath, const CLSID& filter
   input->Release();  // the filter keeps its pins
   const MediaType type = MediaType::Audio(format);
   Check(source_->Output()->Connect(input, &type.Get()), name, "it refused the host's audio format");
-  IPin* output = FirstOutput(filter_.Get());
+  IPin* output = FirstOutputPin(filter_.Get());
   if (!output) throw HostError(kExitProcessing, name + ": it has no output pin");
   Check(output->Connect(sink_->Input(), nullptr), name, "its output could not be connected");
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_filters.h"
-#include "host/host_timing.h"
-#include "host/plugin_module.h"
-#include "host/plugin_params.h"
+#include "hosting/host_filters.h"
+#include "hosting/host_timing.h"
+#include "hosting/plugin_module.h"
+#include "hosting/plugin_params.h"
 #include "lv2/fixed_event_list.h"
 #include "lv2/followed_tempo_map.h"
 #include "lv2/port_layout.h"

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/tempo_map.h"
+#include "hosting/tempo_map.h"
 
 class FollowedTempoMap final : public TempoMap {
  public:

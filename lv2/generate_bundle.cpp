@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_error.h"
-#include "host/plugin_catalog.h"
+#include "hosting/host_error.h"
+#include "hosting/plugin_catalog.h"
 #include "lv2/bundle_uris.h"
 #include "lv2/preset_values.h"
 #include "lv2/turtle_writer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 #include "lv2/port_layout.h"
 
 struct PluginDescription {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 
 namespace {
 std::string LibraryName(const BridgedPlugin& plugin) {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "forms/embedded_window.h"
-#include "host/page_host.h"
+#include "hosting/page_host.h"
 #include "lv2/bridge_instance.h"
 #include "lv2/ui_edit_sink.h"
 

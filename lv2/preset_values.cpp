@@ -3,10 +3,10 @@
 #include <map>
 #include <string>
 
-#include "host/host_error.h"
-#include "host/plugin_settings.h"
+#include "hosting/host_error.h"
+#include "hosting/plugin_settings.h"
 #include "lv2/factory_presets.h"
-#include "host/same_host_value.h"
+#include "hosting/same_host_value.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 #include "lv2/preset_turtle.h"
 
 // control thread. Throws HostError naming the plug-in and the setting it refuses.

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "host/loaded_plugin.h"
-#include "host/plugin_catalog.h"
+#include "hosting/loaded_plugin.h"
+#include "hosting/plugin_catalog.h"
 #include "platform/filter_graph.h"
 #include "platform/media_params.h"
 #include "platform/media_type.h"

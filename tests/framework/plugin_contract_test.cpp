@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <new>
 
-#include "host/plugin_catalog.h"
+#include "hosting/plugin_catalog.h"
 #include "platform/memory_stream.h"
 #include "tests/support/counting_new.h"
 #include "tests/support/plugin_rig.h"

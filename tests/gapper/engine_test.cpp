@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "host/host_timing.h"
+#include "hosting/host_timing.h"
 #include "platform/memory_stream.h"
 #include "tests/gapper/gapper_rig.h"
 #include "tests/support/effect_harness.h"

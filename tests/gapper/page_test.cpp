@@ -17,7 +17,7 @@
 #include "gapper/page.h"
 #include "gapper/params.h"
 #include "gapper/pattern_data.h"
-#include "host/plugin_module.h"
+#include "hosting/plugin_module.h"
 #include "tests/support/instrument_rig.h"
 #include "tests/support/page_input.h"
 #include "tests/support/page_rig.h"

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <ostream>
 
-#include "host/host_error.h"
-#include "host/tempo_map.h"
+#include "hosting/host_error.h"
+#include "hosting/tempo_map.h"
 #include "tests/support/midi_bytes.h"
 
 void PrintTo(const MidiFileNote& note, std::ostream* out) {

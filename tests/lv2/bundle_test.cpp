@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 #include "platform/instrument_interfaces.h"
 #include "platform/media_type.h"
 #include "platform/wave_format.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/preset_file.h"
+#include "hosting/preset_file.h"
 #include "lv2/factory_presets.h"
 #include "tests/lv2/bundle_world.h"
 #include "tests/support/vantrel_session.h"

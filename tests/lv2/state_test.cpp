@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 #include "tests/lv2/bundle_world.h"

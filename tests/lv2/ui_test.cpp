@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "forms/controls.h"
-#include "host/page_host.h"
-#include "host/plugin_catalog.h"
+#include "hosting/page_host.h"
+#include "hosting/plugin_catalog.h"
 #include "lv2/bundle_uris.h"
 #include "tests/lv2/bundle_world.h"
 #include "tests/support/recording_edit_sink.h"

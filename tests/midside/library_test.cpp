@@ -19,7 +19,7 @@
 #include "platform/host_interfaces.h"
 #include "platform/media_params.h"
 #include "platform/registry.h"
-#include "host/plugin_module.h"
+#include "hosting/plugin_module.h"
 #include "tests/support/test_graph.h"
 
 namespace {

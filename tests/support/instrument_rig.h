@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/event_lists.h"
-#include "host/host_timing.h"
+#include "hosting/event_lists.h"
+#include "hosting/host_timing.h"
 #include "tests/support/test_graph.h"
 #include "tests/support/test_instrument.h"
 

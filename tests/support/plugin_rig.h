@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 #include "tests/support/test_graph.h"
 
 class PluginRig {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/plugin_catalog.h"
+#include "hosting/plugin_catalog.h"
 
 namespace {
 std::string LibraryPath(const std::string& library) { return std::string(VANTREL_PLUGIN_DIR) + "/" + library + ".so"; }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/plugin_module.h"
+#include "hosting/plugin_module.h"
 #include "tests/support/page_rig.h"
 #include "tests/support/plugin_rig.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_timing.h"
-#include "host/tempo_map.h"
+#include "hosting/host_timing.h"
+#include "hosting/tempo_map.h"
 #include "platform/memory_stream.h"
 #include "tapedelay/effect.h"
 #include "tapedelay/params.h"

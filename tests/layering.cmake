@@ -1,6 +1,8 @@
-# Every effect's engine is plain C++: engine.cpp, and every header it reaches, includes
-# nothing of the platform layer (COM, pins, registry) and nothing of the framework's filter
-# or parameter automation. Run as `cmake -DCXX=... -DSOURCE_DIR=... -DEFFECTS=a;b -P`.
+# The layers hold: every effect's engine is plain C++ (engine.cpp, and every header it
+# reaches, includes nothing of the platform layer (COM, pins, registry), of the framework's
+# filter or parameter automation, or of the instrument layer); and the hosting library and
+# the LV2 bridge never reach the command line (host/).
+# Run as `cmake -DCXX=... -DSOURCE_DIR=... -DEFFECTS=a;b -P`.
 set(forbidden "platform/" "framework/effect_filter" "framework/param_automation" "framework/param_slot"
               "framework/param_desc" "instrument/")
 set(faults "")
@@ -23,7 +25,17 @@ foreach(effect ${EFFECTS})
     endforeach()
   endforeach()
 endforeach()
+foreach(folder hosting lv2)
+  file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"host/")
+    foreach(line ${includes})
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      string(APPEND faults "${name}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
 if(faults)
-  message(FATAL_ERROR "Engines must stay free of the platform and the framework's filter:\n${faults}")
+  message(FATAL_ERROR "A layer reaches past its place:\n${faults}")
 endif()
-message(STATUS "Every engine is free of the platform: ${EFFECTS}")
+message(STATUS "Every engine is free of the platform (${EFFECTS}); hosting/ and lv2/ stand apart from host/")

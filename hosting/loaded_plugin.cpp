@@ -1,6 +1,6 @@
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 
 LoadedPlugin::LoadedPlugin(const PluginEntry& pluginEntry)
     : entry(pluginEntry), module(std::make_unique<PluginModule>(pluginEntry.libraryPath)) {
@@ -16,7 +16,9 @@ LoadedPlugin::~LoadedPlugin() {
   filter.Reset();
 }
 
-IPin* LoadedPlugin::FirstOutput() const {
+IPin* LoadedPlugin::FirstOutput() const { return FirstOutputPin(filter.Get()); }
+
+IPin* FirstOutputPin(IBaseFilter* filter) {
   ComPtr<IEnumPins> pins;
   if (FAILED(filter->EnumPins(pins.Put())) || !pins) return nullptr;
   for (;;) {

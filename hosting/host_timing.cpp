@@ -1,4 +1,4 @@
-#include "host/host_timing.h"
+#include "hosting/host_timing.h"
 
 #include <cmath>
 #include <limits>

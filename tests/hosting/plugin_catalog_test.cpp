@@ -1,7 +1,7 @@
 // The registry's list of plug-ins read while another process registers and unregisters
 // others: every listing is one consistent view, so a plug-in registered all along is never
 // left out.
-#include "host/plugin_catalog.h"
+#include "hosting/plugin_catalog.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_filters.h"
-#include "host/host_timing.h"
-#include "host/loaded_plugin.h"
+#include "hosting/host_filters.h"
+#include "hosting/host_timing.h"
+#include "hosting/loaded_plugin.h"
 #include "platform/filter_graph.h"
 #include "platform/instrument_interfaces.h"
 
@@ -37,9 +37,6 @@ struct InstrumentLinks {
 // Connects every plug-in of `chain` that takes the host's timing to `timing`; throws
 // HostError naming one that refuses.
 void LinkInstruments(const PluginChain& chain, HostTiming& timing, InstrumentLinks& links);
-
-// The host's streaming thread, as audio hosts set theirs: denormals flushed to zero.
-void SetStreamingFloatMode();
 
 // Pause, then run, downstream first; throws HostError when a filter refuses.
 void StartChain(PluginChain& chain, const std::string& what);

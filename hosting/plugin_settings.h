@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "host/loaded_plugin.h"
-#include "host/preset_file.h"
+#include "hosting/loaded_plugin.h"
+#include "hosting/preset_file.h"
 
 // The name hosts know a class by, or its identifier when no plug-in found has it.
 std::string ClassName(const CLSID& clsid);

@@ -1,4 +1,4 @@
-#include "host/tempo_map.h"
+#include "hosting/tempo_map.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin_params.h"
+#include "hosting/plugin_params.h"
 
 struct TypedUnit {
   std::string name;

@@ -1,7 +1,7 @@
-#include "host/page_host.h"
+#include "hosting/page_host.h"
 
-#include "host/host_error.h"
-#include "host/plugin_params.h"
+#include "hosting/host_error.h"
+#include "hosting/plugin_params.h"
 #include "platform/task_memory.h"
 
 HRESULT HostPageSite::OnStatusChange(DWORD flags) {

@@ -1,8 +1,6 @@
-#include "host/plugin_chain.h"
+#include "hosting/plugin_chain.h"
 
-#include <xmmintrin.h>
-
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 
 namespace {
 // Why a plug-in refused the audio, in plain words: what it takes, asked of its input pin for
@@ -71,8 +69,6 @@ void LinkInstruments(const PluginChain& chain, HostTiming& timing, InstrumentLin
     Check(input->ResetTransport(0), plugin->entry.displayName, "refused the transport reset");
   }
 }
-
-void SetStreamingFloatMode() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 
 void StartChain(PluginChain& chain, const std::string& what) {
   for (IBaseFilter* filter : chain.Downstream()) Check(filter->Pause(), what, "the graph could not start");

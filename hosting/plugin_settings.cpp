@@ -1,8 +1,8 @@
-#include "host/plugin_settings.h"
+#include "hosting/plugin_settings.h"
 
 #include <cmath>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 

@@ -1,4 +1,4 @@
-#include "host/host_filters.h"
+#include "hosting/host_filters.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "host/plugin_catalog.h"
-#include "host/plugin_module.h"
-#include "host/plugin_params.h"
+#include "hosting/plugin_catalog.h"
+#include "hosting/plugin_module.h"
+#include "hosting/plugin_params.h"
 #include "platform/filter_interfaces.h"
 
 struct LoadedPlugin {
@@ -28,3 +28,7 @@ struct LoadedPlugin {
   ComPtr<IBaseFilter> filter;
   std::unique_ptr<PluginParams> params;
 };
+
+// The first output pin of any filter (an instrument's first output), borrowed from it; none
+// when it has no output.
+IPin* FirstOutputPin(IBaseFilter* filter);

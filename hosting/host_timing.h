@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/tempo_map.h"
+#include "hosting/tempo_map.h"
 #include "platform/host_interfaces.h"
 #include "platform/ref_count.h"
 

@@ -1,11 +1,11 @@
-#include "host/param_units.h"
+#include "hosting/param_units.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 
-#include "host/same_text.h"
+#include "hosting/same_text.h"
 
 namespace {
 TypedUnit FromRecord(const std::string& name) {

@@ -1,4 +1,4 @@
-#include "host/plugin_params.h"
+#include "hosting/plugin_params.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host_error.h"
-#include "host/param_units.h"
-#include "host/same_text.h"
+#include "hosting/host_error.h"
+#include "hosting/param_units.h"
+#include "hosting/same_text.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 #include "platform/task_memory.h"

@@ -1,4 +1,4 @@
-#include "host/plugin_catalog.h"
+#include "hosting/plugin_catalog.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/host_error.h"
-#include "host/same_text.h"
-#include "host/plugin_module.h"
+#include "hosting/host_error.h"
+#include "hosting/same_text.h"
+#include "hosting/plugin_module.h"
 #include "platform/registry.h"
 
 namespace {

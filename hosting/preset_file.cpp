@@ -1,4 +1,4 @@
-#include "host/preset_file.h"
+#include "hosting/preset_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/host_error.h"
-#include "host/whole_file.h"
+#include "hosting/host_error.h"
+#include "hosting/whole_file.h"
 
 namespace {
 constexpr std::size_t kIdentifierLength = 38;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"

@@ -1,4 +1,4 @@
-#include "host/whole_file.h"
+#include "hosting/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 
 namespace {
 // The message of a failure, with the system's reason. A destination that cannot be had is

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/page_frame.h"
-#include "host/loaded_plugin.h"
+#include "hosting/loaded_plugin.h"
 #include "platform/com_object.h"
 #include "platform/host_interfaces.h"
 

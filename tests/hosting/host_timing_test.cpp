@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "host/host_timing.h"
-#include "host/tempo_map.h"
+#include "hosting/host_timing.h"
+#include "hosting/tempo_map.h"
 #include "platform/com_ptr.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "host/plugin_module.h"
+#include "hosting/plugin_module.h"
 
 #include <dlfcn.h>
 
-#include "host/host_error.h"
+#include "hosting/host_error.h"
 #include "platform/com_ptr.h"
 
 PluginModule::PluginModule(const std::string& path) : path_(path) {
