@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "gapper/engine.h"
-#include "gapper/pattern_data.h"
 #include "gapper/gapper_automation.h"
+#include "gapper/pattern_data.h"
 #include "instrument/instrument_base.h"
 
 class Gapper final : public InstrumentBase, public IGapperPatternData {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/audio_file.h"
+#include "host/page_commands.h"
+#include "host/render.h"
 #include "hosting/host_error.h"
 #include "hosting/loaded_plugin.h"
-#include "host/page_commands.h"
 #include "hosting/plugin_catalog.h"
-#include "host/render.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 
 #include "host/commands.h"
 #include "host/demo.h"
-#include "hosting/host_error.h"
 #include "host/page_commands.h"
 #include "host/render.h"
+#include "hosting/host_error.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"vantrel: register, inspect and run the Vantrel audio plug-ins"};

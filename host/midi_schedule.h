@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosting/host_timing.h"
 #include "host/midi_file.h"
+#include "hosting/host_timing.h"
 #include "platform/com_ptr.h"
 #include "platform/instrument_interfaces.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "hosting/host_error.h"
-#include "hosting/same_text.h"
 #include "hosting/plugin_module.h"
+#include "hosting/same_text.h"
 #include "platform/registry.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "hosting/host_error.h"
 #include "hosting/plugin_settings.h"
-#include "lv2/factory_presets.h"
 #include "hosting/same_host_value.h"
+#include "lv2/factory_presets.h"
 #include "platform/memory_stream.h"
 #include "platform/stream.h"
 

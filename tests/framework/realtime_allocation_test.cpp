@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "tests/support/counting_new.h"
 #include "tests/support/collecting_output.h"
+#include "tests/support/counting_new.h"
 #include "tests/support/gain_effect.h"
 
 

@@ -14,12 +14,12 @@
 #include <set>
 #include <sstream>
 
+#include "hosting/plugin_module.h"
 #include "platform/filter_graph.h"
 #include "platform/filter_interfaces.h"
 #include "platform/host_interfaces.h"
 #include "platform/media_params.h"
 #include "platform/registry.h"
-#include "hosting/plugin_module.h"
 #include "tests/support/test_graph.h"
 
 namespace {
