@@ -86,8 +86,11 @@ const bool kRegistered = [] {
                                                         RunSuitePlugin(state, library, automated);
                                                       }));
     }
-    RegisterSpeedTarget(RatioTarget(std::string(library) + "-automated-vs-defaults", RunName(library, true),
-                                    RunName(library, false), 1.15, Statistic::kMedian));
+    // History only: an automated run also runs the ramps' own serial chain, which
+    // "-automated-vs-defaults-plus-ramp-floor" (floor_bench.cpp) adds to the baseline and
+    // judges; a regression in either shows there.
+    RegisterSpeedTarget(HistoryTarget(std::string(library) + "-automated-vs-defaults", RunName(library, true),
+                                      RunName(library, false), Statistic::kMedian));
   }
   for (const Variant& variant : kVariants) {
     compare::Configure(benchmark::RegisterBenchmark(

@@ -47,6 +47,10 @@ SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal)
   return {std::move(name), std::move(benchmark), {}, {}, goal};
 }
 
+SpeedTarget HistoryTarget(std::string name, std::string benchmark, std::string baseline, Statistic statistic) {
+  return {std::move(name), std::move(benchmark), std::move(baseline), {}, 0.0, statistic, true};
+}
+
 void RegisterSpeedTarget(SpeedTarget target) { Registry().push_back(std::move(target)); }
 
 const std::vector<SpeedTarget>& RegisteredSpeedTargets() { return Registry(); }
@@ -80,6 +84,7 @@ std::string TargetLine(const SpeedTarget& target, const Measurements& measured) 
     value = subject->perItem / base->perItem;
     suffix = "x";
   }
+  if (target.history) return head + "measured " + Fixed2(value) + suffix + ", no goal (history)";
   // The verdict is on the exact figures, not on their two-decimal display.
   const char* verdict = value <= target.goal ? "ok" : "short";
   return head + "measured " + Fixed2(value) + suffix + ", goal " + Fixed2(target.goal) + suffix +

@@ -25,6 +25,8 @@ struct SpeedTarget {
   std::string addedBaseline;
   double goal = 0.0;
   Statistic statistic = Statistic::kFastest;  // for both benchmarks of a ratio
+  // A line kept as history: measured and printed, judged by no goal; `goal` is unused.
+  bool history = false;
 };
 
 // "benchmark / baseline <= goal".
@@ -35,6 +37,10 @@ SpeedTarget RatioToSumTarget(std::string name, std::string benchmark, std::strin
                              double goal, Statistic statistic = Statistic::kFastest);
 // "benchmark <= goal" in the benchmark's own time unit.
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal);
+// "benchmark / baseline" measured for the record, with no goal: a line another target
+// judges more exactly, kept so that its history goes on.
+SpeedTarget HistoryTarget(std::string name, std::string benchmark, std::string baseline,
+                          Statistic statistic = Statistic::kFastest);
 
 // Registration happens during static initialisation, from any bench file.
 void RegisterSpeedTarget(SpeedTarget target);
@@ -54,6 +60,7 @@ using Measurements = std::map<std::string, std::vector<Measurement>>;
 
 void Record(Measurements& measured, const std::string& benchmark, const Measurement& figure);
 
-// "target NAME: measured X, goal Y, ok|short", or a note when a benchmark did not run.
+// "target NAME: measured X, goal Y, ok|short" ("measured X, no goal (history)" for a
+// history line), or a note when a benchmark did not run.
 std::string TargetLine(const SpeedTarget& target, const Measurements& measured);
 void PrintTargetLines(std::ostream& out, const Measurements& measured);
