@@ -48,13 +48,13 @@ struct GainRig {
   // A flat envelope from the middle of each published range (Enabled stays on); the gain
   // is then exactly 1, so processing in place leaves the buffer as it was.
   HRESULT AddEnvelopes() {
-    ParamAutomation& engine = effect->Automation();
+    ParamAutomation& automation = effect->Automation();
     for (DWORD index = 0; index < GainEffect::kPublished; ++index) {
       MP_PARAMINFO info{};
-      if (const HRESULT hr = engine.GetParamInfo(index, &info); FAILED(hr)) return hr;
+      if (const HRESULT hr = automation.GetParamInfo(index, &info); FAILED(hr)) return hr;
       const MP_DATA value = index == 0 ? 1.0f : (info.min + info.max) / 2;
       const EnvelopeSegment segment{0, kEnvelopeEnd, value, value, MP_CURVE_LINEAR, 0};
-      if (const HRESULT hr = engine.AddEnvelope(index, 1, &segment); FAILED(hr)) return hr;
+      if (const HRESULT hr = automation.AddEnvelope(index, 1, &segment); FAILED(hr)) return hr;
     }
     return S_OK;
   }

@@ -451,9 +451,9 @@ TEST_F(Drive, FormatNegotiationTakesFloatOnly) {
 
 TEST_F(Drive, ParameterTable) {
   auto effect = Make(2);
-  ParamAutomation& engine = effect->Automation();
+  ParamAutomation& automation = effect->Automation();
   DWORD count = 0;
-  ASSERT_EQ(engine.GetParamCount(&count), S_OK);
+  ASSERT_EQ(automation.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 6u);
 
   struct Row {
@@ -472,7 +472,7 @@ TEST_F(Drive, ParameterTable) {
     SCOPED_TRACE(std::string(row.label.begin(), row.label.end()));
     MP_PARAMINFO info;
     std::memset(&info, 0xAB, sizeof info);
-    ASSERT_EQ(engine.GetParamInfo(i, &info), S_OK);
+    ASSERT_EQ(automation.GetParamInfo(i, &info), S_OK);
     EXPECT_EQ(info.type, row.type);
     EXPECT_EQ(info.caps, 15u);
     EXPECT_EQ(info.min, row.min);
@@ -484,7 +484,7 @@ TEST_F(Drive, ParameterTable) {
     EXPECT_EQ(info.label[31], 0);
 
     WCHAR* text = nullptr;
-    ASSERT_EQ(engine.GetParamText(i, &text), S_OK);
+    ASSERT_EQ(automation.GetParamText(i, &text), S_OK);
     std::u16string expected = row.label;
     expected += u'\0';
     expected += row.unit;
@@ -494,22 +494,22 @@ TEST_F(Drive, ParameterTable) {
     CoTaskMemFree(text);
 
     float value = -1;
-    ASSERT_EQ(engine.GetParam(i, &value), S_OK);
+    ASSERT_EQ(automation.GetParam(i, &value), S_OK);
     EXPECT_EQ(value, row.neutral);
-    ASSERT_EQ(engine.SetParam(i, row.max), S_OK);
-    EXPECT_EQ(engine.Slot(i).CurrentValue(), row.internalAtMax);
+    ASSERT_EQ(automation.SetParam(i, row.max), S_OK);
+    EXPECT_EQ(automation.Slot(i).CurrentValue(), row.internalAtMax);
   }
   MP_PARAMINFO info;
-  EXPECT_EQ(engine.GetParamInfo(6, &info), E_INVALIDARG);
+  EXPECT_EQ(automation.GetParamInfo(6, &info), E_INVALIDARG);
   WCHAR* text = nullptr;
-  EXPECT_EQ(engine.GetParamText(6, &text), E_INVALIDARG);
+  EXPECT_EQ(automation.GetParamText(6, &text), E_INVALIDARG);
   const EnvelopeSegment segment{0, kSecond, 0, 1, MP_CURVE_LINEAR, 0};
-  EXPECT_EQ(engine.AddEnvelope(6, 1, &segment), E_INVALIDARG);
+  EXPECT_EQ(automation.AddEnvelope(6, 1, &segment), E_INVALIDARG);
   float spare = 0;
-  ASSERT_EQ(engine.GetParam(6, &spare), S_OK);  // the unpublished slot answers, a not-a-number
+  ASSERT_EQ(automation.GetParam(6, &spare), S_OK);  // the unpublished slot answers, a not-a-number
   EXPECT_TRUE(std::isnan(spare));
-  EXPECT_EQ(engine.GetParam(7, &spare), E_INVALIDARG);
-  EXPECT_EQ(engine.SetParam(7, 0), E_INVALIDARG);
+  EXPECT_EQ(automation.GetParam(7, &spare), E_INVALIDARG);
+  EXPECT_EQ(automation.SetParam(7, 0), E_INVALIDARG);
 }
 
 TEST_F(Drive, SavedSettingsAreEightyFourBytesAndRestore) {

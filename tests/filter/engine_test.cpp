@@ -319,9 +319,9 @@ TEST_F(Sweep, FormatNegotiationTakesFloatOnly) {
 
 TEST_F(Sweep, ParameterTableAndSavedSettings) {
   auto effect = Make(2);
-  ParamAutomation& engine = effect->Automation();
+  ParamAutomation& automation = effect->Automation();
   DWORD count = 0;
-  ASSERT_EQ(engine.GetParamCount(&count), S_OK);
+  ASSERT_EQ(automation.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 4u);
   struct Row {
     std::int32_t type;
@@ -338,7 +338,7 @@ TEST_F(Sweep, ParameterTableAndSavedSettings) {
   for (DWORD i = 0; i < 4; ++i) {
     const Row& row = rows[i];
     MP_PARAMINFO info;
-    ASSERT_EQ(engine.GetParamInfo(i, &info), S_OK);
+    ASSERT_EQ(automation.GetParamInfo(i, &info), S_OK);
     EXPECT_EQ(info.type, row.type);
     EXPECT_EQ(info.caps, 15u);
     EXPECT_EQ(std::u16string(info.label), row.label);
@@ -346,16 +346,16 @@ TEST_F(Sweep, ParameterTableAndSavedSettings) {
     EXPECT_EQ(info.min, row.min);
     EXPECT_EQ(info.max, row.max);
     EXPECT_EQ(info.neutral, row.neutral);
-    ASSERT_EQ(engine.SetParam(i, row.min), S_OK);
-    EXPECT_EQ(engine.Slot(i).CurrentValue(), row.internalMin) << i;
-    ASSERT_EQ(engine.SetParam(i, row.max), S_OK);
-    EXPECT_EQ(engine.Slot(i).CurrentValue(), row.internalMax) << i;
+    ASSERT_EQ(automation.SetParam(i, row.min), S_OK);
+    EXPECT_EQ(automation.Slot(i).CurrentValue(), row.internalMin) << i;
+    ASSERT_EQ(automation.SetParam(i, row.max), S_OK);
+    EXPECT_EQ(automation.Slot(i).CurrentValue(), row.internalMax) << i;
   }
   MP_PARAMINFO info;
-  EXPECT_EQ(engine.GetParamInfo(4, &info), E_INVALIDARG);
+  EXPECT_EQ(automation.GetParamInfo(4, &info), E_INVALIDARG);
   // The default cutoff is the geometric mean of 32 Hz and 22050 Hz, about 840 Hz.
-  ASSERT_EQ(engine.SetParam(kCutoffLevel, 10000), S_OK);
-  EXPECT_NEAR(std::exp(engine.Slot(kCutoffLevel).CurrentValue()), std::sqrt(32.0 * 22050.0), 0.01);
+  ASSERT_EQ(automation.SetParam(kCutoffLevel, 10000), S_OK);
+  EXPECT_NEAR(std::exp(automation.Slot(kCutoffLevel).CurrentValue()), std::sqrt(32.0 * 22050.0), 0.01);
 
   // Five persisted slots: 44 bytes of values after the 24-byte header.
   std::uint64_t size = 0;

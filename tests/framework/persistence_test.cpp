@@ -194,13 +194,13 @@ TEST_F(Persistence, NullStream) {
 
 TEST_F(Persistence, SaveThenLoadRoundTripsEveryValue) {
   // Off-grid, out-of-range and negative values, so that nothing survives by accident.
-  auto& engine = filter->Automation();
-  engine.SetParam(kEnabled, 0.0f);
-  engine.SetParam(kGain, 37.3f);
-  for (DWORD i = 2; i < kSteps; ++i) engine.SetParam(i, 3.3f * static_cast<float>(i) - 10.0f);
-  engine.SetParam(kSteps, 12.0f);
-  engine.SetParam(kMode, 2.0f);
-  engine.SetParam(15, 777.7f);
+  auto& automation = filter->Automation();
+  automation.SetParam(kEnabled, 0.0f);
+  automation.SetParam(kGain, 37.3f);
+  for (DWORD i = 2; i < kSteps; ++i) automation.SetParam(i, 3.3f * static_cast<float>(i) - 10.0f);
+  automation.SetParam(kSteps, 12.0f);
+  automation.SetParam(kMode, 2.0f);
+  automation.SetParam(15, 777.7f);
   const Bytes first = Saved(*filter);
 
   auto restored = MakeFilter();
@@ -217,18 +217,18 @@ TEST_F(Persistence, SaveThenLoadRoundTripsEveryValue) {
 // Loaded values go in as set values: they hold over an envelope that was running, and the
 // envelope itself stays.
 TEST_F(Persistence, LoadedValuesOverrideEnvelopes) {
-  auto& engine = filter->Automation();
+  auto& automation = filter->Automation();
   const EnvelopeSegment rise{0, 10'000'000, 0.0f, 200.0f, MP_CURVE_LINEAR, 0};
-  ASSERT_EQ(engine.AddEnvelope(kGain, 1, &rise), S_OK);
-  engine.UpdateParams(22050);
-  ASSERT_FALSE(engine.Slot(kGain).overridden.load());
+  ASSERT_EQ(automation.AddEnvelope(kGain, 1, &rise), S_OK);
+  automation.UpdateParams(22050);
+  ASSERT_FALSE(automation.Slot(kGain).overridden.load());
 
   ASSERT_EQ(Load(StreamBuilder().Version(u"00000000000 ").Int(1).Pair(kGain, 50).bytes()), S_OK);
-  EXPECT_TRUE(engine.Slot(kGain).overridden.load());
-  EXPECT_EQ(engine.Slot(kGain).CurrentValue(), 0.5f);
-  EXPECT_EQ(engine.Slot(kGain).ReadRamp().slope, 0.0);
+  EXPECT_TRUE(automation.Slot(kGain).overridden.load());
+  EXPECT_EQ(automation.Slot(kGain).CurrentValue(), 0.5f);
+  EXPECT_EQ(automation.Slot(kGain).ReadRamp().slope, 0.0);
   EXPECT_EQ(Get(*filter, kGain), 50.0f);
-  EXPECT_EQ(engine.Slot(kGain).CopySegments().size(), 1u);
+  EXPECT_EQ(automation.Slot(kGain).CopySegments().size(), 1u);
 }
 
 struct LoadCase {

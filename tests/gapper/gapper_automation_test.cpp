@@ -46,11 +46,11 @@ void Scramble(PatternBank& bank, NoteMap& notes) {
 
 TEST_F(GapperTest, TableAndIdentity) {
   ASSERT_NO_FATAL_FAILURE(Make());
-  ParamAutomation& engine = gapper->Automation();
+  ParamAutomation& automation = gapper->Automation();
   DWORD count = 0;
-  ASSERT_EQ(engine.GetParamCount(&count), S_OK);
+  ASSERT_EQ(automation.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 4u);
-  EXPECT_EQ(engine.SlotCount(), 5u);
+  EXPECT_EQ(automation.SlotCount(), 5u);
   const struct {
     std::uint32_t index;
     const char16_t* label;
@@ -62,14 +62,14 @@ TEST_F(GapperTest, TableAndIdentity) {
                 {kReleaseTime, u"ReleaseTime", u"ms", 0, 10000, 1000, 0.1f}};
   for (const auto& p : params) {
     MP_PARAMINFO info;
-    ASSERT_EQ(engine.GetParamInfo(p.index, &info), S_OK);
+    ASSERT_EQ(automation.GetParamInfo(p.index, &info), S_OK);
     EXPECT_EQ(std::u16string(info.label), p.label);
     EXPECT_EQ(std::u16string(info.unit), p.unit);
     EXPECT_EQ(info.caps, kSuiteCurveCaps);
     EXPECT_EQ(info.min, p.min);
     EXPECT_EQ(info.max, p.max);
     EXPECT_EQ(info.neutral, p.neutral);
-    EXPECT_EQ(engine.Slot(p.index).CurrentValue(), p.internal);
+    EXPECT_EQ(automation.Slot(p.index).CurrentValue(), p.internal);
   }
   CLSID clsid{};
   ASSERT_EQ(gapper->GetClassID(&clsid), S_OK);

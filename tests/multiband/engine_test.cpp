@@ -283,19 +283,19 @@ TEST_F(BandDrive, ANonFiniteSampleDoesNotPoisonTheChannel) {
 
 TEST_F(BandDrive, SeventeenSlotsThirteenPublishedAllSaved) {
   auto effect = Make();
-  ParamAutomation& engine = effect->Automation();
+  ParamAutomation& automation = effect->Automation();
   DWORD count = 0;
-  ASSERT_EQ(engine.GetParamCount(&count), S_OK);
+  ASSERT_EQ(automation.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 13u);
   MP_PARAMINFO info;
-  ASSERT_EQ(engine.GetParamInfo(12, &info), S_OK);
+  ASSERT_EQ(automation.GetParamInfo(12, &info), S_OK);
   EXPECT_EQ(std::u16string(info.label), u"Drift");
   EXPECT_EQ(info.caps, 15u);
-  EXPECT_EQ(engine.GetParamInfo(13, &info), E_INVALIDARG);  // the cutoffs are not the host's
+  EXPECT_EQ(automation.GetParamInfo(13, &info), E_INVALIDARG);  // the cutoffs are not the host's
   const float cutoffDefaults[] = {80, 320, 1200, 5000};
   for (DWORD i = 0; i < 4; ++i) {
     float value = 0;
-    ASSERT_EQ(engine.GetParam(kCutoff1 + i, &value), S_OK);
+    ASSERT_EQ(automation.GetParam(kCutoff1 + i, &value), S_OK);
     EXPECT_EQ(value, cutoffDefaults[i]);
   }
 

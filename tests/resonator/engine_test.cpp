@@ -61,9 +61,9 @@ std::unique_ptr<InstrumentRig> MakeRig(const Scenario& s, int channels, std::int
   Resonator* made = nullptr;
   EXPECT_EQ(CreateEffectFilter(&made), S_OK);
   auto rig = std::make_unique<InstrumentRig>(made, channels, block);
-  ParamAutomation& engine = EffectOf(*rig).Automation();
-  for (const Setting& setting : s.settings) EXPECT_EQ(engine.SetParam(setting.index, setting.host), S_OK);
-  for (const Envelope& e : s.envelopes) EXPECT_EQ(engine.AddEnvelope(e.index, 1, &e.segment), S_OK);
+  ParamAutomation& automation = EffectOf(*rig).Automation();
+  for (const Setting& setting : s.settings) EXPECT_EQ(automation.SetParam(setting.index, setting.host), S_OK);
+  for (const Envelope& e : s.envelopes) EXPECT_EQ(automation.AddEnvelope(e.index, 1, &e.segment), S_OK);
   std::vector<MidiEvent> events;
   for (const ref::Note& n : s.notes) {
     events.push_back(TimedNote(static_cast<std::int32_t>(n.frame), static_cast<std::uint8_t>(n.key),
@@ -504,11 +504,11 @@ TEST(Resonator, SilentInputStaysSilentUnlessANoteRings) {
 
 TEST(Resonator, ParameterTableSavedSettingsAndClass) {
   DirectResonator direct(2);
-  ParamAutomation& engine = direct.Effect().Automation();
+  ParamAutomation& automation = direct.Effect().Automation();
   DWORD count = 0;
-  ASSERT_EQ(engine.GetParamCount(&count), S_OK);
+  ASSERT_EQ(automation.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 10u);
-  EXPECT_EQ(engine.SlotCount(), 11u);
+  EXPECT_EQ(automation.SlotCount(), 11u);
   // The units the host shows, and percentages that count tenths of a percent.
   const struct {
     DWORD index;
@@ -521,17 +521,17 @@ TEST(Resonator, ParameterTableSavedSettingsAndClass) {
   };
   for (const auto& row : rows) {
     MP_PARAMINFO info;
-    ASSERT_EQ(engine.GetParamInfo(row.index, &info), S_OK);
+    ASSERT_EQ(automation.GetParamInfo(row.index, &info), S_OK);
     EXPECT_EQ(std::u16string(info.unit), row.unit) << row.index;
-    ASSERT_EQ(engine.SetParam(row.index, row.host), S_OK);
-    EXPECT_EQ(engine.Slot(row.index).CurrentValue(), row.internal) << row.index;
+    ASSERT_EQ(automation.SetParam(row.index, row.host), S_OK);
+    EXPECT_EQ(automation.Slot(row.index).CurrentValue(), row.internal) << row.index;
   }
 
   // Eleven persisted slots: 92 bytes after the 24-byte version field.
   std::uint64_t size = 0;
   ASSERT_EQ(direct.Effect().GetSizeMax(&size), S_OK);
   EXPECT_EQ(size, 116u);
-  ASSERT_EQ(engine.SetParam(kHarmonics, 5), S_OK);
+  ASSERT_EQ(automation.SetParam(kHarmonics, 5), S_OK);
   auto saved = ComPtr<MemoryStream>::Adopt(MemoryStream::Create());
   ASSERT_EQ(direct.Effect().Save(saved.Get(), 1), S_OK);
   EXPECT_EQ(saved->Bytes().size(), 116u);
@@ -539,7 +539,7 @@ TEST(Resonator, ParameterTableSavedSettingsAndClass) {
   auto reader = ComPtr<MemoryStream>::Adopt(MemoryStream::Create(saved->Bytes()));
   ASSERT_EQ(restored.Effect().Load(reader.Get()), S_OK);
   for (DWORD i = 0; i < 10; ++i) {
-    EXPECT_EQ(restored.Effect().Automation().Slot(i).CurrentValue(), engine.Slot(i).CurrentValue()) << i;
+    EXPECT_EQ(restored.Effect().Automation().Slot(i).CurrentValue(), automation.Slot(i).CurrentValue()) << i;
   }
 
   EXPECT_EQ(FormatGuid(kClass.filterClsid), "{212AC736-CFC9-4862-8934-50AA8C55853D}");

@@ -29,10 +29,10 @@ TEST(ResonatorRealTime, ThePassAllocatesOnlyTheVoicesOfNotesThatStart) {
   InstrumentRig rig(made, 2, kBlock);
   rig.Sink().keepSamples = false;
   // Envelopes cut the buffers into windows and move every parameter a note reads.
-  ParamAutomation& engine = made->Automation();
+  ParamAutomation& automation = made->Automation();
   for (DWORD index = 1; index < 10; ++index) {
     const EnvelopeSegment segment{0, 30'000'000, 0, 7, MP_CURVE_LINEAR, 0};
-    ASSERT_EQ(engine.AddEnvelope(index, 1, &segment), S_OK);
+    ASSERT_EQ(automation.AddEnvelope(index, 1, &segment), S_OK);
   }
   // Eight notes sound from the first buffer; sixteen start later, one every 4096 frames,
   // two of them open and released by note-offs.

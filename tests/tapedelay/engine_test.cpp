@@ -578,25 +578,25 @@ TEST_F(Echo, BypassFreezesAndStartClears) {
 
 TEST_F(Echo, TableAndIdentity) {
   auto effect = Make();
-  ParamAutomation& engine = effect->Automation();
+  ParamAutomation& automation = effect->Automation();
   DWORD count = 0;
-  ASSERT_EQ(engine.GetParamCount(&count), S_OK);
+  ASSERT_EQ(automation.GetParamCount(&count), S_OK);
   EXPECT_EQ(count, 17u);
-  EXPECT_EQ(engine.SlotCount(), 18u);
+  EXPECT_EQ(automation.SlotCount(), 18u);
   WCHAR* text = nullptr;
-  ASSERT_EQ(engine.GetParamText(kTempoSync, &text), S_OK);
+  ASSERT_EQ(automation.GetParamText(kTempoSync, &text), S_OK);
   EXPECT_EQ(std::u16string(text), u"TempoSync");
   const WCHAR* after = text + std::u16string(text).size() + 1;  // the unit, then the values
   after += std::u16string(after).size() + 1;
   EXPECT_EQ(std::u16string(after), u"Off");
   CoTaskMemFree(text);
   MP_PARAMINFO info;
-  ASSERT_EQ(engine.GetParamInfo(kWear, &info), S_OK);
+  ASSERT_EQ(automation.GetParamInfo(kWear, &info), S_OK);
   EXPECT_EQ(std::u16string(info.unit), u"Order");
-  ASSERT_EQ(engine.SetParam(kDelayL, 5000), S_OK);
-  EXPECT_FLOAT_EQ(engine.Slot(kDelayL).CurrentValue(), 0.5f);
-  ASSERT_EQ(engine.SetParam(kWear, 0), S_OK);
-  EXPECT_EQ(engine.Slot(kWear).CurrentValue(), -1.0f);
+  ASSERT_EQ(automation.SetParam(kDelayL, 5000), S_OK);
+  EXPECT_FLOAT_EQ(automation.Slot(kDelayL).CurrentValue(), 0.5f);
+  ASSERT_EQ(automation.SetParam(kWear, 0), S_OK);
+  EXPECT_EQ(automation.Slot(kWear).CurrentValue(), -1.0f);
   CLSID clsid{};
   ASSERT_EQ(effect->GetClassID(&clsid), S_OK);
   EXPECT_EQ(FormatGuid(clsid), "{E352BD57-DDEC-4009-938D-173056B09D01}");
