@@ -13,6 +13,14 @@ using gapper::GateVoice;
 
 // A saved state with a nonzero flag carries parameter values only.
 constexpr std::int32_t kPatternDataFollows = 0;
+
+// A record handed out by address; a missing destination is refused.
+template <class Record>
+HRESULT HandOut(Record& record, Record** to) {
+  if (!to) return E_POINTER;
+  *to = &record;
+  return S_OK;
+}
 }  // namespace
 
 Gapper::Gapper() : InstrumentBase(gapper::kClass, gapper::kTable, gapper::kInstrumentName, &GapperAutomation::Create) {}
@@ -24,15 +32,6 @@ HRESULT Gapper::QueryInterface(REFIID iid, void** object) {
   AddRef();
   return S_OK;
 }
-
-namespace {
-template <class Record>
-HRESULT HandOut(Record& record, Record** to) {
-  if (!to) return E_POINTER;
-  *to = &record;
-  return S_OK;
-}
-}  // namespace
 
 HRESULT Gapper::GetNoteMap(gapper::NoteMap** notes) { return HandOut(Blocks().Notes(), notes); }
 HRESULT Gapper::GetPatternBank(gapper::PatternBank** patterns) { return HandOut(Blocks().Patterns(), patterns); }

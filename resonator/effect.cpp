@@ -66,7 +66,8 @@ HRESULT Resonator::Process(std::int64_t, AudioBlock* in, AudioBlock* outputs, st
 
   // Silent input with every rendered voice at rest makes silence: marked, nothing written
   // (the voices still count their frames).
-  if (in->zeroPending && ResonatorEngine::DryKeepsSilence(dry) && !NotesRingOnSilence(queue, midiPosition, frames, wet, highest)) {
+  if (in->zeroPending && ResonatorEngine::DryKeepsSilence(dry) &&
+      !NotesRingOnSilence(queue, midiPosition, frames, wet, highest)) {
     if (wet > 0.0) {
       // A gain of 0 counts the frames and renders nothing.
       NoteRenderer counter({nullptr, nullptr, frames, channels, engine_.Path()}, highest);

@@ -96,7 +96,7 @@ TEST(DriveEngine, ShapesEverySampleAsTheCurveDoes) {
       run[4] = {static_cast<float>(uniform(0, 1)), uniform(-1e-5, 1e-5), 0};
       run[5] = {static_cast<float>(uniform(0.1, 1)), uniform(-1e-5, 1e-5), 0};
       const std::vector<float> input = Material(frames, channels, static_cast<std::uint32_t>(frames * channels));
-      const auto running = [&](int i) { return RunningParam(ParamRamp{run[i].value, run[i].slope, run[i].slope2}); };
+      const auto running = [&](int i) { return envelope_model::Running(run[i]); };
       std::vector<float> output(input.size());
       DistortionEngine::Run(input.data(), output.data(), frames, channels, running(1), running(2), running(5),
                             running(4), running(3));

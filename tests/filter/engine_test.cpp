@@ -78,8 +78,8 @@ TEST(SweepEngine, RunsEachCallAsTheRecursionDoes) {
       std::vector<float> expected = input;
       model.Call(expected.data(), frames, channels, kRate, u, q, v);
       std::vector<float> output(input.size());
-      const auto running = [](const envelope_model::Ramp& r) { return RunningParam(ParamRamp{r.value, r.slope, r.slope2}); };
-      engine.Run(input.data(), output.data(), frames, channels, kRate, running(u), running(q), running(v));
+      engine.Run(input.data(), output.data(), frames, channels, kRate, envelope_model::Running(u),
+                 envelope_model::Running(q), envelope_model::Running(v));
       EXPECT_TRUE(SameSamples(output, expected));
     }
     // Reset: the memories at rest, so silence in gives silence out.

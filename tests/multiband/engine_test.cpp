@@ -76,7 +76,7 @@ TEST(BandDriveEngine, RunsEachCallAsTheModelDoes) {
     const std::vector<float> input = Noise(frames, static_cast<std::uint32_t>(frames));
     std::vector<float> expected = input;
     model.Call(expected.data(), frames, kRate, p, cutoffs);
-    const auto running = [](const ref::Ramp& r) { return RunningParam(ParamRamp{r.value, r.slope, r.slope2}); };
+    const auto running = envelope_model::Running;
     const RunningParam volumes[multiband::kBands] = {running(p[1]), running(p[2]), running(p[3]), running(p[4]),
                                                      running(p[5])};
     const RunningParam drives[multiband::kBands] = {running(p[6]), running(p[7]), running(p[8]), running(p[9]),

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "framework/running_param.h"
 #include "platform/media_params.h"
 
 namespace envelope_model {
@@ -44,6 +45,9 @@ struct Ramp {
     slope += slope2;
   }
 };
+
+// The same ramp as an engine takes it, for driving an engine beside its model.
+inline RunningParam Running(const Ramp& ramp) { return RunningParam(ParamRamp{ramp.value, ramp.slope, ramp.slope2}); }
 
 // One parameter's slot: the set value, its envelope, and what the last evaluation left.
 struct Track {

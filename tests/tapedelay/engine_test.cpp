@@ -127,7 +127,7 @@ TEST(EchoEngine, RunsEachCallAsTheModelDoes) {
       const float fs = static_cast<float>(kRate);
       ASSERT_TRUE(engine.PrepareLine(0, ref::Model::Length(p[ref::kDelayL], p[ref::kFactorL], fs)));
       ASSERT_TRUE(engine.PrepareLine(1, ref::Model::Length(p[ref::kDelayR], p[ref::kFactorR], fs)));
-      const auto running = [&](int k) { return RunningParam(ParamRamp{p[k].value, p[k].slope, p[k].slope2}); };
+      const auto running = [&](int k) { return envelope_model::Running(p[k]); };
       const tapedelay::Running run{running(ref::kSaturation), running(ref::kCutoff), running(ref::kWear),
                                    running(ref::kFeedbkL),    running(ref::kFeedbkR), running(ref::kXfeedL),
                                    running(ref::kXfeedR),     running(ref::kMixL),    running(ref::kMixR)};
