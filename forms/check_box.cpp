@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "forms/dialog.h"
 #include "forms/drawing.h"
@@ -12,31 +13,27 @@ namespace {
 constexpr double kIndicator = 13;    // pixels: the box or circle beside the text
 constexpr double kIndicatorGap = 5;  // between it and the text
 
-void PaintToggleButton(cairo_t* cr, const PixelRect& box, bool on, bool pressed, bool flat, bool enabled,
+void PaintToggleButton(Canvas& canvas, const PixelRect& box, bool on, bool pressed, bool flat, bool enabled,
                        const ControlColours& colours, const std::string& label, Colour text) {
-  const double line = draw::LineWidth(cr);
+  const double line = draw::LineWidth(canvas);
   Colour face = on ? theme::kOn : theme::kButton;
   if (pressed) face = draw::Mix(face, Colour{0, 0, 0}, 0.25);
   if (!enabled) face = draw::Mix(face, theme::kFace, 0.5);
-  draw::RoundedRectPath(cr, box, 3, 3);
+  draw::RoundedRectPath(canvas, box, 3, 3);
   if (flat) {
-    draw::SetSource(cr, face);
+    canvas.SetColour(face);
   } else {
     // A slight light from above, as raised buttons show.
     const Colour top = draw::Mix(face, Colour{255, 255, 255}, 0.08);
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, box.y, 0, box.y + box.height);
-    cairo_pattern_add_color_stop_rgb(shade, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(shade, 1, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-    cairo_set_source(cr, shade);
-    cairo_pattern_destroy(shade);
+    canvas.SetGradient(0, box.y, 0, box.y + box.height, top, face);
   }
-  cairo_fill(cr);
+  canvas.Fill();
   const Colour edge = on ? draw::Mix(theme::kOn, Colour{0, 0, 0}, 0.35) : theme::kButtonBorder;
-  draw::StrokeRoundedRect(cr, box, 3, enabled ? edge : draw::Mix(edge, theme::kFace, 0.5), line);
+  draw::StrokeRoundedRect(canvas, box, 3, enabled ? edge : draw::Mix(edge, theme::kFace, 0.5), line);
   text::Layout layout;
   layout.align = text::Align::kCentre;
   layout.verticalCentre = true;
-  text::Draw(cr, label, colours.font, on && enabled ? theme::kAccentText : text, draw::Inset(box, 3, 1), layout);
+  text::Draw(canvas, label, colours.font, on && enabled ? theme::kAccentText : text, draw::Inset(box, 3, 1), layout);
 }
 
 }  // namespace
@@ -78,62 +75,64 @@ bool CheckBox::KeyDown(int key, unsigned) {
   return true;
 }
 
-void CheckBox::Paint(cairo_t* cr, const ControlColours& colours) {
-  const PixelRect box = draw::Snap(cr, Rect());
+void CheckBox::Paint(Canvas& canvas, const ControlColours& colours) {
+  const PixelRect box = draw::Snap(canvas, Rect());
   const Colour text = theme::TextOf(*this, colours);
   const bool flat = (Style() & kFlat) != 0;
   if (Kind() == ControlKind::kCheckBox && (Style() & kPushLike)) {
-    PaintToggleButton(cr, box, checked_, pressed_, flat, Enabled(), colours, Text(), text);
-    if (Focused()) draw::FocusRing(cr, box, 3);
+    PaintToggleButton(canvas, box, checked_, pressed_, flat, Enabled(), colours, Text(), text);
+    if (Focused()) draw::FocusRing(canvas, box, 3);
     return;
   }
-  const double line = draw::LineWidth(cr);
+  const double line = draw::LineWidth(canvas);
   const double size = std::min(kIndicator, box.height);
-  const PixelRect mark = draw::Snap(cr, {box.x + 2, box.y + (box.height - size) / 2, size, size});
+  const PixelRect mark = draw::Snap(canvas, {box.x + 2, box.y + (box.height - size) / 2, size, size});
   const Colour well = pressed_ ? draw::Mix(theme::kField, theme::kAccent, 0.25) : theme::kField;
   const Colour border = Enabled() ? theme::kFieldBorder : draw::Mix(theme::kFieldBorder, theme::kFace, 0.5);
   if (Kind() == ControlKind::kRadioIndicator) {
     const double cx = mark.x + mark.width / 2, cy = mark.y + mark.height / 2, radius = mark.width / 2;
-    cairo_arc(cr, cx, cy, radius - (flat ? 0 : line / 2), 0, 2 * M_PI);
-    draw::SetSource(cr, well);
+    canvas.Arc(cx, cy, radius - (flat ? 0 : line / 2), 0, 2 * std::numbers::pi);
+    canvas.SetColour(well);
     if (flat) {
-      cairo_fill(cr);
+      canvas.Fill();
     } else {
-      cairo_fill_preserve(cr);
-      draw::SetSource(cr, border);
-      cairo_set_line_width(cr, line);
-      cairo_stroke(cr);
+      canvas.FillPreserve();
+      canvas.SetColour(border);
+      canvas.SetLineWidth(line);
+      canvas.Stroke();
     }
     if (checked_) {
       // The lit dot: the text colour, so it reads on any panel.
-      cairo_arc(cr, cx, cy, radius * 0.45, 0, 2 * M_PI);
-      draw::SetSource(cr, text);
-      cairo_fill(cr);
+      canvas.Arc(cx, cy, radius * 0.45, 0, 2 * std::numbers::pi);
+      canvas.SetColour(text);
+      canvas.Fill();
     }
   } else {
     const Colour fillColour = checked_ ? (Enabled() ? theme::kOn : draw::Mix(theme::kOn, theme::kFace, 0.5)) : well;
-    draw::RoundedRectPath(cr, mark, 2, 2);
-    draw::SetSource(cr, fillColour);
-    cairo_fill(cr);
-    draw::StrokeRoundedRect(cr, mark, 2, checked_ ? draw::Mix(theme::kOn, Colour{0, 0, 0}, 0.35) : border, line);
+    draw::RoundedRectPath(canvas, mark, 2, 2);
+    canvas.SetColour(fillColour);
+    canvas.Fill();
+    draw::StrokeRoundedRect(canvas, mark, 2, checked_ ? draw::Mix(theme::kOn, Colour{0, 0, 0}, 0.35) : border, line);
     if (checked_) {
       // The tick: two strokes through fixed points of the box.
       const double s = mark.width;
-      cairo_move_to(cr, mark.x + 0.24 * s, mark.y + 0.52 * s);
-      cairo_line_to(cr, mark.x + 0.42 * s, mark.y + 0.70 * s);
-      cairo_line_to(cr, mark.x + 0.77 * s, mark.y + 0.30 * s);
-      cairo_set_line_width(cr, std::max(1.6, 2 * line * 0.8));
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      draw::SetSource(cr, Enabled() ? theme::kAccentText : theme::kDisabledText);
-      cairo_stroke(cr);
+      canvas.MoveTo(mark.x + 0.24 * s, mark.y + 0.52 * s);
+      canvas.LineTo(mark.x + 0.42 * s, mark.y + 0.70 * s);
+      canvas.LineTo(mark.x + 0.77 * s, mark.y + 0.30 * s);
+      canvas.SetLineWidth(std::max(1.6, 2 * line * 0.8));
+      canvas.SetRoundLines(true);
+      canvas.SetColour(Enabled() ? theme::kAccentText : theme::kDisabledText);
+      canvas.Stroke();
     }
   }
-  if (Focused()) draw::FocusRing(cr, draw::Inset(mark, -2 * line, -2 * line), Kind() == ControlKind::kRadioIndicator ? mark.width : 3);
+  if (Focused()) {
+    const double ringRadius = Kind() == ControlKind::kRadioIndicator ? mark.width : 3;
+    draw::FocusRing(canvas, draw::Inset(mark, -2 * line, -2 * line), ringRadius);
+  }
   const double textLeft = mark.x + mark.width + kIndicatorGap;
   text::Layout layout;
   layout.verticalCentre = true;
-  text::Draw(cr, Text(), colours.font, text, {textLeft, box.y, box.x + box.width - textLeft, box.height}, layout);
+  text::Draw(canvas, Text(), colours.font, text, {textLeft, box.y, box.x + box.width - textLeft, box.height}, layout);
 }
 
 }  // namespace forms

@@ -5,11 +5,10 @@
 // page thread: every member is used on the dialog's window thread only.
 #pragma once
 
-#include <cairo.h>
-
 #include <string>
 #include <vector>
 
+#include "forms/canvas.h"
 #include "forms/colour.h"
 #include "forms/dialog_template.h"
 #include "forms/font_spec.h"
@@ -68,7 +67,7 @@ class FORMS_API Control {
   virtual bool Wheel(int steps);
   virtual bool KeyDown(int key, unsigned modifiers);
   virtual bool TextInput(const std::string& utf8);
-  virtual void Paint(cairo_t* cr, const ControlColours& colours) = 0;
+  virtual void Paint(Canvas& canvas, const ControlColours& colours) = 0;
   // After SetText replaced the text (edit boxes keep their caret inside it).
   virtual void TextReplaced();
 
@@ -127,7 +126,7 @@ class FORMS_API ParamSlider final : public Control {
   void MouseUp(double x, double y, unsigned flags) override;
   bool Wheel(int steps) override;
   bool KeyDown(int key, unsigned modifiers) override;
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
   void MoveTo(int position, int scrollCode);
 
   int minimum_ = 0, maximum_ = 100, tickFrequency_ = 1, pageSize_ = 20, position_ = 0;
@@ -151,7 +150,7 @@ class FORMS_API FramedGroup final : public Control {
   bool TakesFocus() const override { return false; }
 
  private:
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
 };
 
 // Labels and value read-outs.
@@ -161,7 +160,7 @@ class FORMS_API StaticText final : public Control {
   bool TakesFocus() const override { return false; }
 
  private:
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
 };
 
 // Check boxes, push-like toggles and radio indicators: a click toggles (a radio indicator
@@ -177,7 +176,7 @@ class FORMS_API CheckBox final : public Control {
   bool MouseDown(double x, double y, unsigned flags) override;
   void MouseUp(double x, double y, unsigned flags) override;
   bool KeyDown(int key, unsigned modifiers) override;
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
   void Click();
 
   bool checked_ = false;
@@ -193,7 +192,7 @@ class FORMS_API PushButton final : public Control {
   bool MouseDown(double x, double y, unsigned flags) override;
   void MouseUp(double x, double y, unsigned flags) override;
   bool KeyDown(int key, unsigned modifiers) override;
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
 
   bool pressed_ = false;
 };
@@ -219,8 +218,8 @@ class FORMS_API DropDownList final : public Control {
   bool MouseDown(double x, double y, unsigned flags) override;
   bool KeyDown(int key, unsigned modifiers) override;
   bool Wheel(int steps) override;
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
-  void PaintOpenList(cairo_t* cr, const ControlColours& colours);
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
+  void PaintOpenList(Canvas& canvas, const ControlColours& colours);
   PixelRect OpenListRect() const;
   bool OpenListMouseDown(double x, double y);  // true: the click was on the open list
   void Choose(int index);
@@ -255,7 +254,7 @@ class FORMS_API EditBox final : public Control {
   bool MouseDown(double x, double y, unsigned flags) override;
   bool KeyDown(int key, unsigned modifiers) override;
   bool TextInput(const std::string& utf8) override;
-  void Paint(cairo_t* cr, const ControlColours& colours) override;
+  void Paint(Canvas& canvas, const ControlColours& colours) override;
   void TextReplaced() override;
   void Edit(std::string text, std::size_t caret);  // a change by the user: notifies
   std::size_t CaretFromX(double x) const;

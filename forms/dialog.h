@@ -6,8 +6,6 @@
 // page thread: a dialog and its controls belong to the one thread that drives them.
 #pragma once
 
-#include <cairo.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -131,8 +129,8 @@ class FORMS_API Dialog {
 
   // Drawing. Paint draws everything; PaintChanged only the controls that changed since
   // the last paint (and returns whether it drew anything).
-  void Paint(cairo_t* cr, double scale);
-  bool PaintChanged(cairo_t* cr, double scale);
+  void Paint(Canvas& canvas, double scale);
+  bool PaintChanged(Canvas& canvas, double scale);
   bool NeedsPaint() const;
   // Marks an area for the next PaintChanged that no control's rect covers (an open list).
   void InvalidateArea(const PixelRect& area);
@@ -153,7 +151,7 @@ class FORMS_API Dialog {
   // A control became disabled or hidden: it loses focus, capture and its open list.
   void ControlUnavailable(Control& control);
   // Draws the face and every control meeting `areas` (all of them when null).
-  void PaintControls(cairo_t* cr, const std::vector<PixelRect>* areas);
+  void PaintControls(Canvas& canvas, const std::vector<PixelRect>* areas);
 
   const DialogTemplate& template_;
   DialogHandler& handler_;

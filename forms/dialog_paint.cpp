@@ -28,19 +28,19 @@ bool HasBrush(const Control& control, const ControlColours& colours) {
 }
 
 // The area grown to whole device pixels, so a repaint covers every pixel it touches.
-void AddClipRect(cairo_t* cr, const PixelRect& area) {
+void AddClipRect(Canvas& canvas, const PixelRect& area) {
   double x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
-  cairo_user_to_device(cr, &x0, &y0);
-  cairo_user_to_device(cr, &x1, &y1);
+  canvas.UserToDevice(x0, y0);
+  canvas.UserToDevice(x1, y1);
   x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
-  cairo_device_to_user(cr, &x0, &y0);
-  cairo_device_to_user(cr, &x1, &y1);
-  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  canvas.DeviceToUser(x0, y0);
+  canvas.DeviceToUser(x1, y1);
+  canvas.Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
 }  // namespace
 
-void Dialog::PaintControls(cairo_t* cr, const std::vector<PixelRect>* areas) {
+void Dialog::PaintControls(Canvas& canvas, const std::vector<PixelRect>* areas) {
   const auto meets = [areas](const PixelRect& rect) {
     if (!areas) return true;
     // One pixel of slack: the clip was grown to whole device pixels.
@@ -50,15 +50,15 @@ void Dialog::PaintControls(cairo_t* cr, const std::vector<PixelRect>* areas) {
     }
     return false;
   };
-  draw::SetSource(cr, theme::kFace);
-  cairo_paint(cr);
-  const auto paintOne = [this, cr](Control& control) {
-    cairo_save(cr);
-    const PixelRect clip = draw::Snap(cr, control.Rect());
-    cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
-    cairo_clip(cr);
-    control.Paint(cr, ColoursOf(control));
-    cairo_restore(cr);
+  canvas.SetColour(theme::kFace);
+  canvas.PaintAll();
+  const auto paintOne = [this, &canvas](Control& control) {
+    canvas.Save();
+    const PixelRect clip = draw::Snap(canvas, control.Rect());
+    canvas.Rectangle(clip.x, clip.y, clip.width, clip.height);
+    canvas.Clip();
+    control.Paint(canvas, ColoursOf(control));
+    canvas.Restore();
   };
   // Groups are the panels the other controls sit on: they go first whatever their place
   // in the template.
@@ -68,40 +68,40 @@ void Dialog::PaintControls(cairo_t* cr, const std::vector<PixelRect>* areas) {
   for (const auto& control : controls_) {
     if (control->Kind() == ControlKind::kGroup || !control->Visible() || !meets(control->Rect())) continue;
     const ControlColours colours = ColoursOf(*control);
-    if (HasBrush(*control, colours)) draw::FillRect(cr, draw::Snap(cr, control->Rect()), colours.background);
+    if (HasBrush(*control, colours)) draw::FillRect(canvas, draw::Snap(canvas, control->Rect()), colours.background);
   }
   for (const auto& control : controls_) {
     if (control->Kind() != ControlKind::kGroup && control->Visible() && meets(control->Rect())) paintOne(*control);
   }
   if (openList_ && meets(openList_->OpenListRect())) {
-    cairo_save(cr);
-    openList_->PaintOpenList(cr, ColoursOf(*openList_));
-    cairo_restore(cr);
+    canvas.Save();
+    openList_->PaintOpenList(canvas, ColoursOf(*openList_));
+    canvas.Restore();
   }
 }
 
-void Dialog::Paint(cairo_t* cr, double scale) {
-  cairo_save(cr);
-  cairo_scale(cr, scale, scale);
-  PaintControls(cr, nullptr);
-  cairo_restore(cr);
+void Dialog::Paint(Canvas& canvas, double scale) {
+  canvas.Save();
+  canvas.Scale(scale);
+  PaintControls(canvas, nullptr);
+  canvas.Restore();
   for (const auto& control : controls_) control->needsPaint_ = false;
   dirtyAreas_.clear();
 }
 
-bool Dialog::PaintChanged(cairo_t* cr, double scale) {
+bool Dialog::PaintChanged(Canvas& canvas, double scale) {
   if (!NeedsPaint()) return false;
   std::vector<PixelRect> areas = dirtyAreas_;
   for (const auto& control : controls_) {
     if (control->needsPaint_) areas.push_back(control->Rect());
   }
-  cairo_save(cr);
-  cairo_scale(cr, scale, scale);
-  cairo_new_path(cr);
-  for (const PixelRect& area : areas) AddClipRect(cr, area);
-  cairo_clip(cr);
-  PaintControls(cr, &areas);
-  cairo_restore(cr);
+  canvas.Save();
+  canvas.Scale(scale);
+  canvas.NewPath();
+  for (const PixelRect& area : areas) AddClipRect(canvas, area);
+  canvas.Clip();
+  PaintControls(canvas, &areas);
+  canvas.Restore();
   for (const auto& control : controls_) control->needsPaint_ = false;
   dirtyAreas_.clear();
   return true;

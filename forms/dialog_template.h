@@ -61,4 +61,7 @@ struct PixelRect {
 };
 FORMS_API PixelRect DialogUnitsToPixels(int x, int y, int width, int height, double scale = 1.0);
 
+// A screen's scale factor from its DPI: against 96 dpi, rounded to a quarter, at least 1.
+FORMS_API double ScaleForDpi(double dpi);
+
 }  // namespace forms

@@ -254,44 +254,43 @@ bool DropDownList::Wheel(int steps) {
   return true;
 }
 
-void DropDownList::Paint(cairo_t* cr, const ControlColours& colours) {
-  const PixelRect box = draw::Snap(cr, Rect());
-  const double line = draw::LineWidth(cr);
+void DropDownList::Paint(Canvas& canvas, const ControlColours& colours) {
+  const PixelRect box = draw::Snap(canvas, Rect());
+  const double line = draw::LineWidth(canvas);
   Colour field = colours.backgroundSet ? colours.background : theme::kField;
   if (!Enabled()) field = draw::Mix(field, theme::kFace, 0.5);
-  draw::RoundedRectPath(cr, box, 2, 2);
-  draw::SetSource(cr, field);
-  cairo_fill(cr);
+  draw::RoundedRectPath(canvas, box, 2, 2);
+  canvas.SetColour(field);
+  canvas.Fill();
   const Colour edge = !Enabled() ? theme::kFieldBorder : Focused() ? theme::kFocus : open_ ? theme::kAccent : theme::kFieldBorder;
-  draw::StrokeRoundedRect(cr, box, 2, edge, line, Focused() ? 0.85 : 1.0);
+  draw::StrokeRoundedRect(canvas, box, 2, edge, line, Focused() ? 0.85 : 1.0);
 
   const Colour text = theme::TextOf(*this, colours);
   // The button: a chevron pointing down, in its own strip at the right.
   const double arrowX = box.x + box.width - kArrowWidth;
   const double cx = arrowX + kArrowWidth / 2, cy = box.y + box.height / 2;
-  cairo_move_to(cr, cx - 3.5, cy - 1.75);
-  cairo_line_to(cr, cx, cy + 1.75);
-  cairo_line_to(cr, cx + 3.5, cy - 1.75);
-  cairo_set_line_width(cr, std::max(1.5, line));
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  draw::SetSource(cr, text, 0.85);
-  cairo_stroke(cr);
+  canvas.MoveTo(cx - 3.5, cy - 1.75);
+  canvas.LineTo(cx, cy + 1.75);
+  canvas.LineTo(cx + 3.5, cy - 1.75);
+  canvas.SetLineWidth(std::max(1.5, line));
+  canvas.SetRoundLines(true);
+  canvas.SetColour(text, 0.85);
+  canvas.Stroke();
 
   if (selection_ >= 0) {
     text::Layout layout;
     layout.verticalCentre = true;
-    text::Draw(cr, items_[selection_], colours.font, text,
+    text::Draw(canvas, items_[selection_], colours.font, text,
                {box.x + kTextInset, box.y, arrowX - box.x - kTextInset, box.height}, layout);
   }
 }
 
-void DropDownList::PaintOpenList(cairo_t* cr, const ControlColours& colours) {
-  const PixelRect list = draw::Snap(cr, OpenListRect());
-  const double line = draw::LineWidth(cr);
-  cairo_rectangle(cr, list.x, list.y, list.width, list.height);
-  cairo_clip(cr);
-  draw::FillRect(cr, list, theme::kList);
+void DropDownList::PaintOpenList(Canvas& canvas, const ControlColours& colours) {
+  const PixelRect list = draw::Snap(canvas, OpenListRect());
+  const double line = draw::LineWidth(canvas);
+  canvas.Rectangle(list.x, list.y, list.width, list.height);
+  canvas.Clip();
+  draw::FillRect(canvas, list, theme::kList);
   const int rows = static_cast<int>((OpenListRect().height - 2) / kRowHeight);
   const bool scrolls = Count() > rows;
   const double rowWidth = list.width - 2 - (scrolls ? kScrollBarWidth : 0);
@@ -299,26 +298,26 @@ void DropDownList::PaintOpenList(cairo_t* cr, const ControlColours& colours) {
   layout.verticalCentre = true;
   for (int row = 0; row < rows && firstVisible_ + row < Count(); ++row) {
     const int index = firstVisible_ + row;
-    const PixelRect cell = draw::Snap(cr, {list.x + 1, list.y + 1 + row * kRowHeight, rowWidth, kRowHeight});
+    const PixelRect cell = draw::Snap(canvas, {list.x + 1, list.y + 1 + row * kRowHeight, rowWidth, kRowHeight});
     Colour text = colours.text;
     if (index == hot_) {
-      draw::FillRect(cr, cell, theme::kAccent);
+      draw::FillRect(canvas, cell, theme::kAccent);
       text = theme::kAccentText;
     } else if (index == selection_) {
-      draw::FillRect(cr, cell, draw::Mix(theme::kList, theme::kAccent, 0.3));
+      draw::FillRect(canvas, cell, draw::Mix(theme::kList, theme::kAccent, 0.3));
     }
-    text::Draw(cr, items_[index], colours.font, text, draw::Inset(cell, kTextInset, 0), layout);
+    text::Draw(canvas, items_[index], colours.font, text, draw::Inset(cell, kTextInset, 0), layout);
   }
   if (scrolls) {
     const double trackX = list.x + list.width - 1 - kScrollBarWidth;
     const double trackHeight = list.height - 2;
     const double thumbHeight = std::max(12.0, trackHeight * rows / Count());
     const double thumbY = list.y + 1 + (trackHeight - thumbHeight) * firstVisible_ / std::max(1, Count() - rows);
-    draw::RoundedRectPath(cr, {trackX + 2, thumbY + 1, kScrollBarWidth - 4, thumbHeight - 2}, 1.5, 1.5);
-    draw::SetSource(cr, theme::kListBorder);
-    cairo_fill(cr);
+    draw::RoundedRectPath(canvas, {trackX + 2, thumbY + 1, kScrollBarWidth - 4, thumbHeight - 2}, 1.5, 1.5);
+    canvas.SetColour(theme::kListBorder);
+    canvas.Fill();
   }
-  draw::FrameRect(cr, list, theme::kListBorder, line);
+  draw::FrameRect(canvas, list, theme::kListBorder, line);
 }
 
 }  // namespace forms

@@ -128,33 +128,33 @@ bool EditBox::MouseDown(double x, double, unsigned) {
   return true;
 }
 
-void EditBox::Paint(cairo_t* cr, const ControlColours& colours) {
-  const PixelRect box = draw::Snap(cr, Rect());
-  const double line = draw::LineWidth(cr);
+void EditBox::Paint(Canvas& canvas, const ControlColours& colours) {
+  const PixelRect box = draw::Snap(canvas, Rect());
+  const double line = draw::LineWidth(canvas);
   if (colours.backgroundSet) {
-    draw::FillRect(cr, box, Enabled() ? colours.background : draw::Mix(colours.background, theme::kFace, 0.6));
+    draw::FillRect(canvas, box, Enabled() ? colours.background : draw::Mix(colours.background, theme::kFace, 0.6));
   }
   const bool focused = Focused() && Enabled();
-  if (Style() & kBorder) draw::BevelRect(cr, box, theme::kSunkenDark, theme::kSunkenLight, line);
-  if (focused) draw::FrameRect(cr, box, theme::kFocus, line);
+  if (Style() & kBorder) draw::BevelRect(canvas, box, theme::kSunkenDark, theme::kSunkenLight, line);
+  if (focused) draw::FrameRect(canvas, box, theme::kFocus, line);
 
   const PixelRect inner = InnerRect(box);
-  cairo_save(cr);
-  cairo_rectangle(cr, inner.x - 1, box.y, inner.width + 2, box.height);
-  cairo_clip(cr);
+  canvas.Save();
+  canvas.Rectangle(inner.x - 1, box.y, inner.width + 2, box.height);
+  canvas.Clip();
   const std::string& text = Text();
-  const text::TextSize size = text::Measure(cr, text.empty() ? std::string(" ") : text, colours.font);
+  const text::TextSize size = text::Measure(canvas, text.empty() ? std::string(" ") : text, colours.font);
   const double width = text.empty() ? 0 : size.width;
   const double caretX = text::PrefixWidth(text, caret_, colours.font);
   const double origin = TextOrigin(inner, width, caretX, Style());
   const double top = inner.y + (inner.height - size.height) / 2;
-  text::DrawAt(cr, text, colours.font, theme::TextOf(*this, colours), origin, top);
+  text::DrawAt(canvas, text, colours.font, theme::TextOf(*this, colours), origin, top);
   if (focused) {
     // The caret: a hairline one text line high, on whole device pixels.
-    const PixelRect caret = draw::Snap(cr, {origin + caretX, top + 1, line, size.height - 2});
-    draw::FillRect(cr, {caret.x, caret.y, line, caret.height}, colours.text);
+    const PixelRect caret = draw::Snap(canvas, {origin + caretX, top + 1, line, size.height - 2});
+    draw::FillRect(canvas, {caret.x, caret.y, line, caret.height}, colours.text);
   }
-  cairo_restore(cr);
+  canvas.Restore();
 }
 
 }  // namespace forms

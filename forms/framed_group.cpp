@@ -17,19 +17,19 @@ FramedGroup::FramedGroup(Dialog& dialog, const ControlTemplate& entry)
   SetText("");
 }
 
-void FramedGroup::Paint(cairo_t* cr, const ControlColours&) {
-  const PixelRect r = draw::Snap(cr, Rect());
+void FramedGroup::Paint(Canvas& canvas, const ControlColours&) {
+  const PixelRect r = draw::Snap(canvas, Rect());
   const double right = r.x + r.width, bottom = r.y + r.height;
   // The body: a rounded rectangle from 6 px below the top, filled and outlined in `fill`
   // (outline and fill are one colour, so one fill of the full shape draws both).
-  draw::RoundedRectPath(cr, {r.x, r.y + 6, r.width, bottom - (r.y + 6)}, radiusX, radiusY);
-  draw::SetSource(cr, fill);
-  cairo_fill(cr);
+  draw::RoundedRectPath(canvas, {r.x, r.y + 6, r.width, bottom - (r.y + 6)}, radiusX, radiusY);
+  canvas.SetColour(fill);
+  canvas.Fill();
   if (title.empty()) return;
-  const text::TextSize size = text::Measure(cr, title, titleFont);
-  const PixelRect tab = draw::Snap(cr, {r.x + radiusX, r.y, size.width + 7, size.height + 1});
-  draw::FillRect(cr, {tab.x, tab.y, std::min(tab.width, right - tab.x), tab.height}, tabColour);
-  text::DrawAt(cr, title, titleFont, textColour, r.x + radiusX + 2, r.y);
+  const text::TextSize size = text::Measure(canvas, title, titleFont);
+  const PixelRect tab = draw::Snap(canvas, {r.x + radiusX, r.y, size.width + 7, size.height + 1});
+  draw::FillRect(canvas, {tab.x, tab.y, std::min(tab.width, right - tab.x), tab.height}, tabColour);
+  text::DrawAt(canvas, title, titleFont, textColour, r.x + radiusX + 2, r.y);
 }
 
 }  // namespace forms

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "forms/cairo_canvas.h"
+
 namespace forms {
 namespace {
 
@@ -23,9 +25,8 @@ cairo_surface_t* DrawToImage(Dialog& dialog, double scale) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  cairo_t* cr = cairo_create(surface);
-  dialog.Paint(cr, scale);
-  cairo_destroy(cr);
+  CairoCanvas canvas(cairo_create(surface), true);
+  dialog.Paint(canvas, scale);
   cairo_surface_flush(surface);
   return surface;
 }

@@ -3,6 +3,8 @@
 // page thread: the dialog's own thread draws it.
 #pragma once
 
+#include <cairo.h>
+
 #include <string>
 
 #include "forms/dialog.h"

@@ -139,53 +139,53 @@ bool ParamSlider::KeyDown(int key, unsigned) {
   }
 }
 
-void ParamSlider::Paint(cairo_t* cr, const ControlColours& colours) {
+void ParamSlider::Paint(Canvas& canvas, const ControlColours& colours) {
   const SliderGeometry geometry = MeasureSlider(Rect(), Style());
-  const double line = draw::LineWidth(cr);
+  const double line = draw::LineWidth(canvas);
 
   // The channel: black, with a one-line 3-D edge.
-  const PixelRect channel = draw::Snap(cr, geometry.Channel());
-  draw::FillRect(cr, channel, {0, 0, 0});
-  draw::BevelRect(cr, channel, channelLight, channelDark, line);
+  const PixelRect channel = draw::Snap(canvas, geometry.Channel());
+  draw::FillRect(canvas, channel, {0, 0, 0});
+  draw::BevelRect(canvas, channel, channelLight, channelDark, line);
 
   // Tick marks, each a hairline centred on its position.
   double tickAlpha = 1;
   const Colour tickColour = TickColour(colours, &tickAlpha);
-  draw::SetSource(cr, tickColour, Enabled() ? tickAlpha : tickAlpha / 2);
+  canvas.SetColour(tickColour, Enabled() ? tickAlpha : tickAlpha / 2);
   for (int position : SliderGeometry::TickPositions(minimum_, maximum_, tickFrequency_)) {
     const double along = geometry.ThumbCentre(minimum_, maximum_, position);
     for (double start : {geometry.tickNear, geometry.tickFar}) {
       if (start < 0) continue;
-      const PixelRect tick = draw::Snap(cr, geometry.Span(along - line / 2, along + line / 2, start, start + geometry.tickLength));
-      cairo_rectangle(cr, tick.x, tick.y, tick.width, std::max(tick.height, line));
+      const PixelRect tick =
+          draw::Snap(canvas, geometry.Span(along - line / 2, along + line / 2, start, start + geometry.tickLength));
+      canvas.Rectangle(tick.x, tick.y, tick.width, std::max(tick.height, line));
     }
   }
-  cairo_fill(cr);
+  canvas.Fill();
 
   // The thumb: a light cap with a grip line across its centre.
-  const PixelRect thumb = draw::Snap(cr, geometry.Thumb(minimum_, maximum_, position_));
+  const PixelRect thumb = draw::Snap(canvas, geometry.Thumb(minimum_, maximum_, position_));
   Colour face = thumbGrabbed_ ? draw::Mix(theme::kThumb, Colour{0, 0, 0}, 0.15) : theme::kThumb;
   Colour edge = theme::kThumbEdge;
   if (!Enabled()) {
     face = draw::Mix(face, theme::kFace, 0.55);
     edge = draw::Mix(edge, theme::kFace, 0.55);
   }
-  draw::RoundedRectPath(cr, thumb, 2, 2);
-  cairo_pattern_t* shade = geometry.vertical ? cairo_pattern_create_linear(0, thumb.y, 0, thumb.y + thumb.height)
-                                             : cairo_pattern_create_linear(thumb.x, 0, thumb.x + thumb.width, 0);
+  draw::RoundedRectPath(canvas, thumb, 2, 2);
   const Colour lit = draw::Mix(face, Colour{255, 255, 255}, 0.25);
-  cairo_pattern_add_color_stop_rgb(shade, 0, lit.r / 255.0, lit.g / 255.0, lit.b / 255.0);
-  cairo_pattern_add_color_stop_rgb(shade, 1, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-  cairo_set_source(cr, shade);
-  cairo_fill(cr);
-  cairo_pattern_destroy(shade);
-  draw::StrokeRoundedRect(cr, thumb, 2, edge, line);
+  if (geometry.vertical) {
+    canvas.SetGradient(0, thumb.y, 0, thumb.y + thumb.height, lit, face);
+  } else {
+    canvas.SetGradient(thumb.x, 0, thumb.x + thumb.width, 0, lit, face);
+  }
+  canvas.Fill();
+  draw::StrokeRoundedRect(canvas, thumb, 2, edge, line);
   const double centre = geometry.ThumbCentre(minimum_, maximum_, position_);
-  const PixelRect grip = draw::Snap(cr, geometry.vertical
+  const PixelRect grip = draw::Snap(canvas, geometry.vertical
                                             ? PixelRect{thumb.x + 3, centre - line / 2, thumb.width - 6, line}
                                             : PixelRect{centre - line / 2, thumb.y + 3, line, thumb.height - 6});
-  draw::FillRect(cr, {grip.x, grip.y, std::max(grip.width, line), std::max(grip.height, line)}, edge);
-  if (Focused()) draw::FocusRing(cr, draw::Inset(thumb, -line, -line), 3);
+  draw::FillRect(canvas, {grip.x, grip.y, std::max(grip.width, line), std::max(grip.height, line)}, edge);
+  if (Focused()) draw::FocusRing(canvas, draw::Inset(thumb, -line, -line), 3);
 }
 
 }  // namespace forms

@@ -26,29 +26,25 @@ bool PushButton::KeyDown(int key, unsigned) {
   return true;
 }
 
-void PushButton::Paint(cairo_t* cr, const ControlColours& colours) {
-  const PixelRect box = draw::Snap(cr, Rect());
-  const double line = draw::LineWidth(cr);
+void PushButton::Paint(Canvas& canvas, const ControlColours& colours) {
+  const PixelRect box = draw::Snap(canvas, Rect());
+  const double line = draw::LineWidth(canvas);
   Colour face = pressed_ ? theme::kButtonPressed : theme::kButton;
   Colour edge = theme::kButtonBorder;
   if (!Enabled()) {
     face = draw::Mix(face, theme::kFace, 0.5);
     edge = draw::Mix(edge, theme::kFace, 0.5);
   }
-  draw::RoundedRectPath(cr, box, 3, 3);
+  draw::RoundedRectPath(canvas, box, 3, 3);
   const Colour top = pressed_ ? face : draw::Mix(face, Colour{255, 255, 255}, 0.08);
-  cairo_pattern_t* shade = cairo_pattern_create_linear(0, box.y, 0, box.y + box.height);
-  cairo_pattern_add_color_stop_rgb(shade, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
-  cairo_pattern_add_color_stop_rgb(shade, 1, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-  cairo_set_source(cr, shade);
-  cairo_fill(cr);
-  cairo_pattern_destroy(shade);
-  draw::StrokeRoundedRect(cr, box, 3, Focused() ? theme::kFocus : edge, line);
+  canvas.SetGradient(0, box.y, 0, box.y + box.height, top, face);
+  canvas.Fill();
+  draw::StrokeRoundedRect(canvas, box, 3, Focused() ? theme::kFocus : edge, line);
   text::Layout layout;
   layout.align = text::Align::kCentre;
   layout.verticalCentre = true;
   const Colour text = theme::TextOf(*this, colours);
-  text::Draw(cr, Text(), colours.font, text, draw::Inset(box, 3, 1), layout);
+  text::Draw(canvas, Text(), colours.font, text, draw::Inset(box, 3, 1), layout);
 }
 
 }  // namespace forms

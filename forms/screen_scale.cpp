@@ -41,8 +41,7 @@ double ScreenScaleOf(Display* display) {
     const int millimetres = DisplayWidthMM(display, screen);
     if (millimetres > 0) dpi = DisplayWidth(display, screen) * 25.4 / millimetres;
   }
-  if (!(dpi > 0)) return 1;
-  return std::max(1.0, std::round(dpi / 96 * 4) / 4);
+  return ScaleForDpi(dpi);
 }
 
 double ScreenScale() {

@@ -7,12 +7,12 @@ namespace forms {
 
 StaticText::StaticText(Dialog& dialog, const ControlTemplate& entry) : Control(dialog, entry) {}
 
-void StaticText::Paint(cairo_t* cr, const ControlColours& colours) {
-  const PixelRect box = draw::Snap(cr, Rect());
+void StaticText::Paint(Canvas& canvas, const ControlColours& colours) {
+  const PixelRect box = draw::Snap(canvas, Rect());
   PixelRect textBox = box;
   if (Style() & kBorder) {
-    const double line = draw::LineWidth(cr);
-    draw::BevelRect(cr, box, theme::kSunkenDark, theme::kSunkenLight, line);
+    const double line = draw::LineWidth(canvas);
+    draw::BevelRect(canvas, box, theme::kSunkenDark, theme::kSunkenLight, line);
     textBox = draw::Inset(box, line + 2, line);
   }
   text::Layout layout;
@@ -22,7 +22,7 @@ void StaticText::Paint(cairo_t* cr, const ControlColours& colours) {
   layout.verticalCentre = (Style() & kVCentre) != 0;
   layout.wrap = true;
   const Colour colour = theme::TextOf(*this, colours);
-  text::Draw(cr, Text(), colours.font, colour, textBox, layout);
+  text::Draw(canvas, Text(), colours.font, colour, textBox, layout);
 }
 
 }  // namespace forms

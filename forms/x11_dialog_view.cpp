@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "forms/cairo_canvas.h"
 #include "forms/x11_input.h"
 
 namespace forms {
@@ -77,17 +78,15 @@ void X11DialogView::Present() {
 }
 
 void X11DialogView::PaintAll() {
-  cairo_t* cr = cairo_create(surface);
-  dialog.Paint(cr, scale);
-  cairo_destroy(cr);
+  CairoCanvas canvas(cairo_create(surface), true);
+  dialog.Paint(canvas, scale);
   Present();
 }
 
 void X11DialogView::PaintChanged() {
   if (!dialog.NeedsPaint()) return;
-  cairo_t* cr = cairo_create(surface);
-  dialog.PaintChanged(cr, scale);
-  cairo_destroy(cr);
+  CairoCanvas canvas(cairo_create(surface), true);
+  dialog.PaintChanged(canvas, scale);
   Present();
 }
 

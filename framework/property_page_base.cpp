@@ -50,10 +50,8 @@ PropertyPageBase::PropertyPageBase(const PageLayout& layout) : layout_(layout) {
 
 PropertyPageBase::~PropertyPageBase() {
   // A host that releases an active page without deactivating it: the dialog goes with it.
-  if (dialog_) {
-    if (frame_) frame_->Detach(dialog_.get());
-    dialog_.reset();
-  }
+  view_.reset();
+  dialog_.reset();
 }
 
 // page thread
@@ -62,26 +60,28 @@ HRESULT PropertyPageBase::SetPageSite(IPropertyPageSite* site) {
   return S_OK;
 }
 
-// page thread: `parentWindow` is the host's forms::PageFrame.
-HRESULT PropertyPageBase::Activate(void* parentWindow, const void*, BOOL) {
+// page thread: `parentWindow` is the host's window (its forms::PageFrame on Linux).
+HRESULT PropertyPageBase::Activate(void* parentWindow, const void* rect, BOOL) {
   if (!parentWindow) return E_POINTER;
   if (dialog_) return E_UNEXPECTED;
   try {
     dialog_ = forms::Dialog::Create(layout_.dialog, *this);
+    if (dialog_) view_ = forms::PageView::Open(*dialog_, parentWindow, rect);
   } catch (const std::bad_alloc&) {
+    dialog_.reset();
     return E_OUTOFMEMORY;
   }
-  if (!dialog_) return E_FAIL;
-  frame_ = static_cast<forms::PageFrame*>(parentWindow);
-  frame_->Attach(dialog_.get());
+  if (!view_) {
+    dialog_.reset();
+    return E_FAIL;
+  }
   return S_OK;
 }
 
 // page thread
 HRESULT PropertyPageBase::Deactivate() {
   if (!dialog_) return E_UNEXPECTED;
-  if (frame_) frame_->Detach(dialog_.get());
-  frame_ = nullptr;
+  view_.reset();
   dialog_.reset();  // OnDestroy kills the refresh timer
   return S_OK;
 }
@@ -97,7 +97,8 @@ HRESULT PropertyPageBase::GetPageInfo(PROPPAGEINFO* info) {
     CoTaskMemFree(helpFile);
     return E_OUTOFMEMORY;
   }
-  const forms::PixelRect pixels = forms::DialogUnitsToPixels(0, 0, layout_.dialog.width, layout_.dialog.height);
+  const forms::PixelRect pixels = forms::DialogUnitsToPixels(0, 0, layout_.dialog.width, layout_.dialog.height,
+                                                             forms::PageView::SystemScale());
   info->cb = sizeof(PROPPAGEINFO);
   info->pszTitle = title;
   // Whole pixels that hold the whole dialog.
@@ -125,8 +126,20 @@ HRESULT PropertyPageBase::SetObjects(ULONG count, IUnknown** objects) {
   return S_OK;
 }
 
-HRESULT PropertyPageBase::Show(std::uint32_t) { return S_OK; }
-HRESULT PropertyPageBase::Move(const void*) { return S_OK; }
+// page thread
+HRESULT PropertyPageBase::Show(std::uint32_t command) {
+  if (!view_) return E_UNEXPECTED;
+  view_->Show(command);
+  return S_OK;
+}
+
+// page thread
+HRESULT PropertyPageBase::Move(const void* rect) {
+  if (!rect) return E_POINTER;
+  if (!view_) return E_UNEXPECTED;
+  view_->Move(rect);
+  return S_OK;
+}
 HRESULT PropertyPageBase::IsPageDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 // Every edit reached the plug-in when it was made; applying only clears the mark.

@@ -19,7 +19,7 @@
 
 #include "forms/colour.h"
 #include "forms/dialog.h"
-#include "forms/page_frame.h"
+#include "forms/page_view.h"
 #include "framework/param_desc.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
@@ -190,7 +190,7 @@ class PropertyPageBase : public ComObject<IPropertyPage, IID_IPropertyPage>,
   ComPtr<IParamEditNotify> sink_;
   ComPtr<IPropertyPageSite> site_;
   std::unique_ptr<forms::Dialog> dialog_;
-  forms::PageFrame* frame_ = nullptr;
+  std::unique_ptr<forms::PageView> view_;  // goes before the dialog it shows
   std::array<std::int32_t, kMaxPageParams> lastShown_;
   bool dirty_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "forms/cairo_canvas.h"
 #include "forms/dialog.h"
 #include "forms/offscreen.h"
 #include "tests/forms/pixels.h"
@@ -73,7 +74,10 @@ TEST_F(PaintTest, SettingEveryValueAgainUnchangedLeavesNothingToPaint) {
   EXPECT_FALSE(dialog->NeedsPaint());
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
   cairo_t* cr = cairo_create(surface);
-  EXPECT_FALSE(dialog->PaintChanged(cr, 1.0));
+  {
+    forms::CairoCanvas canvas(cr);
+    EXPECT_FALSE(dialog->PaintChanged(canvas, 1.0));
+  }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
@@ -85,7 +89,10 @@ TEST_F(PaintTest, OnlyTheChangedControlIsMarkedAndPaintChangedClearsIt) {
   forms_test::Image image = forms_test::Draw(*dialog, 1.0);
   dialog->Find(17)->SetText(" 32.00 Hz");
   cairo_t* cr = cairo_create(image.get());
-  EXPECT_TRUE(dialog->PaintChanged(cr, 1.0));
+  {
+    forms::CairoCanvas canvas(cr);
+    EXPECT_TRUE(dialog->PaintChanged(canvas, 1.0));
+  }
   cairo_destroy(cr);
   EXPECT_FALSE(dialog->NeedsPaint());
 }
@@ -97,7 +104,10 @@ TEST_F(PaintTest, PartialRepaintsMatchAFullDrawing) {
     forms_test::Image screen = forms_test::Draw(*dialog, scale);
     auto change = [&] {
       cairo_t* cr = cairo_create(screen.get());
-      dialog->PaintChanged(cr, scale);
+      {
+        forms::CairoCanvas canvas(cr);
+        dialog->PaintChanged(canvas, scale);
+      }
       cairo_destroy(cr);
     };
     dialog->Get<forms::ParamSlider>(1000)->SetPosition(scale == 1.0 ? 3000 : 17000);

@@ -2,12 +2,11 @@
 // scrolls, timers, slider drags) as short lines, in order, so a test compares sequences.
 #pragma once
 
-#include <cairo.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "forms/canvas.h"
 #include "forms/dialog.h"
 
 namespace forms_test {
@@ -71,11 +70,7 @@ inline void Click(forms::Dialog& dialog, const forms::Control& control) {
 
 // Clears every control's pending drawing, as a backend's paint does.
 inline void PaintAll(forms::Dialog& dialog) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  dialog.Paint(cr, 1.0);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  dialog.Paint(*forms::MeasuringCanvas(), 1.0);
 }
 
 }  // namespace forms_test

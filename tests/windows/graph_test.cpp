@@ -19,34 +19,11 @@
 
 #include "tests/support/midi_bytes.h"
 #include "tests/support/vantrel_session.h"
+#include "tests/windows/wine_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The Windows build under test: $VT_WINDOWS_BUILD (make test-windows passes its WIN_BUILD),
-// else the one this build was configured with.
-fs::path ChosenWindowsBuild() {
-  const char* chosen = std::getenv("VT_WINDOWS_BUILD");
-  return chosen && *chosen ? fs::path(chosen) : fs::path(VT_WINDOWS_BUILD);
-}
-
-const fs::path kWindowsBuild = ChosenWindowsBuild();
-const fs::path kWineRun = VT_WINE_RUN;
-
-// What Wine must run a program as, from the machine its executable's header names (the
-// build's own architecture, so the two cannot disagree): "x86_64", "i686", or empty.
-std::string ArchitectureOf(const fs::path& program) {
-  std::ifstream file(program, std::ios::binary);
-  char header[4096] = {};
-  file.read(header, sizeof header);
-  std::uint32_t peOffset = 0;
-  std::memcpy(&peOffset, header + 0x3C, sizeof peOffset);
-  if (peOffset > sizeof header - 6 || std::memcmp(header + peOffset, "PE\0\0", 4) != 0) return "";
-  std::uint16_t machine = 0;
-  std::memcpy(&machine, header + peOffset + 4, sizeof machine);
-  return machine == 0x8664 ? "x86_64" : machine == 0x014C ? "i686" : "";
-}
 
 struct Plugin {
   const char* library;
@@ -98,42 +75,8 @@ std::string NotesMidiFile() {
   return std::string(file.begin(), file.end());
 }
 
-// "Z:\tmp\..." : Wine's drive for the whole Linux file system.
-std::string WinePath(const fs::path& path) {
-  std::string text = "Z:" + fs::absolute(path).string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
-class WindowsGraph : public VantrelSession {
+class WindowsGraph : public WineSession {
  protected:
-  // Runs a Windows program of the build's architecture in this test's prefix; its output
-  // goes to a log, returned.
-  int Wine(const std::vector<std::string>& args, std::string* log) {
-    std::string command = "'" + kWineRun.string() + "' '" + (root_ / "prefix").string() + "' " + arch_;
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " > '" + (root_ / "wine.log").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *log = ReadBytes((root_ / "wine.log").string());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // The filter's class identifier and name, as vantrel info gives them first.
-  std::pair<std::string, std::string> FilterClass(const char* library) {
-    const RunResult info = Run({"info", library});
-    EXPECT_EQ(info.exitCode, 0) << Describe(info);
-    const std::size_t brace = info.out.find('{');
-    if (brace == std::string::npos) {
-      ADD_FAILURE() << info.out;
-      return {};
-    }
-    return {info.out.substr(brace, 38), info.out.substr(0, info.out.find('\n'))};
-  }
-
-  std::string arch_ = ArchitectureOf(kWindowsBuild / "bin" / "graph_client.exe");
-
   std::string ExportClassesRoot(const std::string& name) {
     std::string log;
     EXPECT_EQ(Wine({"reg", "export", "HKEY_CLASSES_ROOT", WinePath(Path(name)), "/y"}, &log), 0) << log;
@@ -155,19 +98,18 @@ class WindowsGraph : public VantrelSession {
 };
 
 TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRendersAndUnregisters) {
-  ASSERT_TRUE(fs::exists(kWindowsBuild / "bin" / "graph_client.exe"))
-      << "no Windows build in " << kWindowsBuild << ": make test-windows builds it";
+  ASSERT_TRUE(fs::exists(WindowsBuild() / "bin" / "graph_client.exe"))
+      << "no Windows build in " << WindowsBuild() << ": make test-windows builds it";
   ASSERT_FALSE(arch_.empty()) << "graph_client.exe is neither x86_64 nor i686";
   // The device enumerator fills the category with the system's own filters when first
   // asked: asked once before the registry is taken as it was.
-  const fs::path categoryClient = kWindowsBuild / "bin" / "category_client.exe";
+  const fs::path categoryClient = WindowsBuild() / "bin" / "category_client.exe";
   std::string log;
   ASSERT_EQ(Wine({categoryClient.string()}, &log), 0) << log;
   const std::string before = ExportClassesRoot("before.reg");
 
   for (const Plugin& plugin : kPlugins) {
-    const fs::path dll = kWindowsBuild / "plugins" / (std::string(plugin.library) + ".dll");
-    ASSERT_EQ(Wine({"regsvr32", "/s", WinePath(dll)}, &log), 0) << plugin.library << "\n" << log;
+    ASSERT_EQ(Wine({"regsvr32", "/s", WinePath(Library(plugin.library))}, &log), 0) << plugin.library << "\n" << log;
   }
 
   // Two seconds of a chord and noise, loud enough to drive every effect.
@@ -197,7 +139,7 @@ TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRende
     SCOPED_TRACE(std::string(plugin.library) + " at " + std::to_string(plugin.tempo) + " bpm");
     const std::string clsid = FilterClass(plugin.library).first;
 
-    std::vector<std::string> client{(kWindowsBuild / "bin" / "graph_client.exe").string(), clsid,
+    std::vector<std::string> client{(WindowsBuild() / "bin" / "graph_client.exe").string(), clsid,
                                     WinePath(Path("in.wav")), WinePath(Path("out.raw"))};
     client.insert(client.end(), plugin.settings.begin(), plugin.settings.end());
     client.push_back("--tempo=" + std::to_string(plugin.tempo));
@@ -225,8 +167,8 @@ TEST_F(WindowsGraph, EveryLibraryRegistersStreamsInTheSystemsGraphAsVantrelRende
   }
 
   for (const Plugin& plugin : kPlugins) {
-    const fs::path dll = kWindowsBuild / "plugins" / (std::string(plugin.library) + ".dll");
-    ASSERT_EQ(Wine({"regsvr32", "/s", "/u", WinePath(dll)}, &log), 0) << plugin.library << "\n" << log;
+    const std::string dll = WinePath(Library(plugin.library));
+    ASSERT_EQ(Wine({"regsvr32", "/s", "/u", dll}, &log), 0) << plugin.library << "\n" << log;
   }
   EXPECT_TRUE(ExportClassesRoot("after.reg") == before) << "regsvr32 /u left keys behind or took others";
   ASSERT_EQ(Wine({categoryClient.string()}, &log), 0) << log;
