@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -312,8 +313,15 @@ TEST_F(PropertyPage, LivesInTheHostsFrameWhileActive) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->HasTimer(page::kRefreshTimer));
   EXPECT_EQ(rig.Page().Activate(&rig.Frame(), nullptr, 0), E_UNEXPECTED);  // already active
+  const std::int32_t place[4] = {0, 0, 300, 280};
+  EXPECT_EQ(rig.Page().Show(5), S_OK);  // SW_SHOW
+  EXPECT_EQ(rig.Page().Move(place), S_OK);
+  EXPECT_EQ(rig.Page().Move(nullptr), E_POINTER);
   EXPECT_EQ(rig.Page().Deactivate(), S_OK);
   EXPECT_EQ(rig.Frame().Shown(), nullptr);
+  // Only an active page has a window to show or move.
+  EXPECT_EQ(rig.Page().Show(5), E_UNEXPECTED);
+  EXPECT_EQ(rig.Page().Move(place), E_UNEXPECTED);
   EXPECT_EQ(rig.Page().Activate(nullptr, nullptr, 0), E_POINTER);
 
   // Active again, with new controls: the first tick fills them although no value changed.

@@ -182,11 +182,12 @@ class WindowsPages : public WineSession {
     return false;
   }
 
-  // Waits until the client shows `library`'s page as vantrel draws it with `settings`: the
-  // window reaches the screen before its first paint, and its values a refresh later.
+  // Waits until the client shows `library`'s page as vantrel draws it with `settings` at
+  // `scale`: the window reaches the screen before its first paint, and its values a refresh
+  // later.
   ::testing::AssertionResult ShownAsVantrelDrawsIt(const char* library, const std::vector<std::string>& settings,
-                                                   PageStatus* status) {
-    std::vector<std::string> args{"page", library, "-o", "page.png"};
+                                                   PageStatus* status, const char* scale = "1") {
+    std::vector<std::string> args{"page", library, "-o", "page.png", "--scale", scale};
     for (const std::string& setting : settings) args.insert(args.end(), {"--set", setting});
     const RunResult page = Run(args);
     if (page.exitCode != 0) return ::testing::AssertionFailure() << Describe(page);
@@ -291,6 +292,16 @@ TEST_F(WindowsPages, EveryPageShowsInTheSystemsFrameAsVantrelDrawsItAndItsEditsR
     EXPECT_TRUE(has("begin 2") && has("change 2 ") && has("end 2")) << log;
     EXPECT_TRUE(has("change 0 0")) << log;
   }
+
+  // At 144 dpi the page is drawn at 1.5 times its size, as vantrel page --scale 1.5 draws it.
+  const std::vector<std::string> highDpi{"reg",       "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                                         "REG_DWORD", "/d",  "144",                           "/f"};
+  ASSERT_EQ(Wine(highDpi, &log), 0) << log;
+  Start("VtSweep", {}, false);
+  PageStatus status;
+  const ::testing::AssertionResult shown = ShownAsVantrelDrawsIt("VtSweep", {}, &status, "1.5");
+  ASSERT_EQ(Close(&log), 0) << log;
+  EXPECT_TRUE(shown) << "at 144 dpi";
 }
 
 }  // namespace
