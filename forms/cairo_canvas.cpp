@@ -139,7 +139,7 @@ CairoCanvas::~CairoCanvas() {
 }
 
 // A context on a 1x1 image of its own (the context keeps the image alive).
-std::unique_ptr<Canvas> MeasuringCanvas() {
+std::unique_ptr<Canvas> CairoCanvas::Measuring() {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <memory>
+
 #include "forms/canvas.h"
 
 namespace forms {
@@ -14,6 +16,8 @@ class FORMS_API CairoCanvas final : public Canvas {
   // when `owned`.
   explicit CairoCanvas(cairo_t* cr, bool owned = false) : cr_(cr), owned_(owned) {}
   ~CairoCanvas() override;
+  // A canvas on a scratch image of its own, for measuring.
+  static std::unique_ptr<Canvas> Measuring();
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 

@@ -82,7 +82,7 @@ class FORMS_API Canvas {
 };
 
 // A canvas that draws nowhere, for measuring text where no drawing is at hand (input
-// handling, layout), from this system's back end.
+// handling, layout), from this system's back end; null where that cannot be loaded.
 FORMS_API std::unique_ptr<Canvas> MeasuringCanvas();
 
 }  // namespace forms

@@ -1,6 +1,6 @@
-// The X11 backend's embedded window: a dialog shown in a child of a window someone else
-// owns (a plug-in host's editor frame), driven by that host's idle calls instead of a loop
-// of its own.
+// A dialog shown in a child of a window someone else owns (a plug-in host's editor frame),
+// driven by that host's idle calls instead of a loop of its own (the X11 back end, loaded
+// when first opened).
 //
 // page thread: the host's UI thread opens the window and calls Idle; the window keeps its
 // own display connection, so the host's toolkit and ours never share a queue.
@@ -20,23 +20,21 @@ class FORMS_API EmbeddedWindow {
   // drawn. A parent the server does not know yet (its owner has not flushed) is joined on
   // the first Idle that finds it. Null with `error` set when no display opens.
   static std::unique_ptr<EmbeddedWindow> Open(Dialog& dialog, unsigned long parent, double scale, std::string* error);
-  ~EmbeddedWindow();
+  virtual ~EmbeddedWindow() = default;
 
   // The child window's X id, for the host to embed.
-  unsigned long Id() const;
-  double Scale() const;
+  virtual unsigned long Id() const = 0;
+  virtual double Scale() const = 0;
   // The window's size in pixels (the dialog's at Scale()).
-  int Width() const;
-  int Height() const;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
 
   // Serves every event waiting, fires the dialog's due timers and draws what changed;
   // never blocks. False once the window is gone (its parent destroyed with it).
-  bool Idle();
+  virtual bool Idle() = 0;
 
- private:
-  struct State;
-  explicit EmbeddedWindow(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+ protected:
+  EmbeddedWindow() = default;
 };
 
 }  // namespace forms

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "forms/window.h"
+#include "forms/x11_dialog_view.h"
 #include "forms/x11_input.h"
 
 namespace forms {
@@ -44,7 +44,7 @@ double ScreenScaleOf(Display* display) {
   return ScaleForDpi(dpi);
 }
 
-double ScreenScale() {
+double X11ScreenScale() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   const double scale = ScreenScaleOf(display);

@@ -28,7 +28,11 @@ TextSize Measure(Canvas& canvas, const std::string& text, const FontSpec& font) 
   return canvas.MeasureText(text, font, TextShape{EmPixels(font)});
 }
 
-TextSize Measure(const std::string& text, const FontSpec& font) { return Measure(*MeasuringCanvas(), text, font); }
+// Nothing measures anything without the drawing library; nothing is drawn then either.
+TextSize Measure(const std::string& text, const FontSpec& font) {
+  const std::unique_ptr<Canvas> canvas = MeasuringCanvas();
+  return canvas ? Measure(*canvas, text, font) : TextSize{0, 0};
+}
 
 double PrefixWidth(const std::string& text, std::size_t bytes, const FontSpec& font) {
   return Measure(text.substr(0, std::min(bytes, text.size())), font).width;

@@ -9,9 +9,12 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 
 #include "forms/dialog.h"
+#include "forms/embedded_window.h"
+#include "forms/window.h"
 
 namespace forms {
 
@@ -52,5 +55,11 @@ struct X11DialogView {
 
 // "\":1\"", or a note that DISPLAY is not set, for error messages.
 std::string DisplayName();
+
+// The back end's windows and screen scale (window.h and embedded_window.h stand before them).
+std::unique_ptr<Window> OpenX11Window(Dialog& dialog, const std::string& title, double scale, std::string* error);
+std::unique_ptr<EmbeddedWindow> OpenX11EmbeddedWindow(Dialog& dialog, unsigned long parent, double scale,
+                                                      std::string* error);
+double X11ScreenScale();
 
 }  // namespace forms

@@ -1,7 +1,5 @@
 #include "host/page_commands.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -43,20 +41,11 @@ std::unique_ptr<LoadedPlugin> LoadWithSettings(const PageOptions& options) {
   return plugin;
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // The dialog as PNG bytes.
 std::string EncodePng(forms::Dialog& dialog, double scale, const std::string& path) {
-  cairo_surface_t* image = forms::DrawToImage(dialog, scale);
-  std::string bytes;
-  const cairo_status_t status = image ? cairo_surface_write_to_png_stream(image, &AppendBytes, &bytes)
-                                      : CAIRO_STATUS_NO_MEMORY;
-  if (image) cairo_surface_destroy(image);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw HostError(kExitProcessing, path + ": the page could not be drawn (" + cairo_status_to_string(status) + ")");
+  std::string bytes, error;
+  if (!forms::EncodePng(dialog, scale, &bytes, &error)) {
+    throw HostError(kExitProcessing, path + ": the page could not be drawn (" + error + ")");
   }
   return bytes;
 }

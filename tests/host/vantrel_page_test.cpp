@@ -141,6 +141,27 @@ TEST_F(VantrelPage, EditWithoutADisplaySaysSoAndSavesNothing) {
   EXPECT_TRUE(Listing().empty());
 }
 
+// The drawing libraries (cairo, pango, X11) are loaded by the first page drawn, never by a
+// render, though every plug-in carries its page.
+TEST_F(VantrelPage, OnlyAPageLoadsTheDrawingLibraries) {
+  WriteAudio("in.wav", std::vector<float>(2 * 4410, 0.25f));
+  ::setenv("LD_DEBUG", "libs", 1);
+  const RunResult render = Run({"render", "VtSweep", "-i", "in.wav", "-o", "out.wav"});
+  const RunResult page = Run({"page", "VtSweep", "-o", "page.png"});
+  ::unsetenv("LD_DEBUG");
+  ASSERT_EQ(render.exitCode, 0) << Describe(render);
+  ASSERT_EQ(page.exitCode, 0) << Describe(page);
+  // The loader's trace names each library it initialises: "calling init: <path>".
+  const auto loads = [](const RunResult& run, const std::string& library) {
+    return run.err.find("calling init: ") != std::string::npos && run.err.find("/" + library) != std::string::npos;
+  };
+  for (const char* library : {"libVtFormsX11.so", "libcairo.so", "libpango-1.0.so", "libX11.so"}) {
+    EXPECT_FALSE(loads(render, library)) << library;
+  }
+  EXPECT_TRUE(loads(page, "libVtFormsX11.so"));
+  EXPECT_TRUE(loads(page, "libcairo.so"));
+}
+
 // ---------------------------------------------------------------------------------------
 // A page edited in a window
 

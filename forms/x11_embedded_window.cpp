@@ -44,10 +44,17 @@ bool Exists(Display* display, ::Window window, XWindowAttributes* attributes) {
   HostWindowErrors errors(display);
   return XGetWindowAttributes(display, window, attributes) != 0 && errors.Clean();
 }
-}  // namespace
 
-struct EmbeddedWindow::State : X11DialogView {
+class X11EmbeddedWindow final : public EmbeddedWindow, public X11DialogView {
+ public:
   using X11DialogView::X11DialogView;
+
+  unsigned long Id() const override { return window; }
+  double Scale() const override { return scale; }
+  int Width() const override { return width; }
+  int Height() const override { return height; }
+  bool Idle() override;
+
   ::Window pendingParent = 0;  // the host's window, not on the server yet
 
   // Moves the window into the host's window once the server knows it, and shows it.
@@ -61,9 +68,21 @@ struct EmbeddedWindow::State : X11DialogView {
   }
 };
 
-std::unique_ptr<EmbeddedWindow> EmbeddedWindow::Open(Dialog& dialog, unsigned long parent, double scale,
-                                                     std::string* error) {
-  auto state = std::make_unique<State>(dialog);
+bool X11EmbeddedWindow::Idle() {
+  if (closed) return false;
+  Embed();
+  // A round trip first: a host that destroyed its window (and the page's with it) before
+  // this call has its destruction reported now, before the page draws into a window gone.
+  XSync(display, False);
+  ServeQueued();
+  return !closed;
+}
+
+}  // namespace
+
+std::unique_ptr<EmbeddedWindow> OpenX11EmbeddedWindow(Dialog& dialog, unsigned long parent, double scale,
+                                                      std::string* error) {
+  auto state = std::make_unique<X11EmbeddedWindow>(dialog);
   if (!state->OpenDisplay(scale, error)) return nullptr;
   Display* display = state->display;
   const int screen = DefaultScreen(display);
@@ -101,25 +120,7 @@ std::unique_ptr<EmbeddedWindow> EmbeddedWindow::Open(Dialog& dialog, unsigned lo
     if (error) *error = "cannot open a window in the host's window: " + std::string(text);
     return nullptr;
   }
-  return std::unique_ptr<EmbeddedWindow>(new EmbeddedWindow(std::move(state)));
-}
-
-EmbeddedWindow::EmbeddedWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
-EmbeddedWindow::~EmbeddedWindow() = default;
-
-unsigned long EmbeddedWindow::Id() const { return state_->window; }
-double EmbeddedWindow::Scale() const { return state_->scale; }
-int EmbeddedWindow::Width() const { return state_->width; }
-int EmbeddedWindow::Height() const { return state_->height; }
-
-bool EmbeddedWindow::Idle() {
-  if (state_->closed) return false;
-  state_->Embed();
-  // A round trip first: a host that destroyed its window (and the page's with it) before
-  // this call has its destruction reported now, before the page draws into a window gone.
-  XSync(state_->display, False);
-  state_->ServeQueued();
-  return !state_->closed;
+  return state;
 }
 
 }  // namespace forms

@@ -1,10 +1,10 @@
-#include "forms/offscreen.h"
+#include "forms/cairo_image.h"
 
 #include <cmath>
 
 #include "forms/cairo_canvas.h"
 
-namespace forms {
+namespace forms::cairo_image {
 namespace {
 
 constexpr double kLargestScale = 16;  // beyond this a page image is a mistake, not a page
@@ -17,7 +17,7 @@ int ImageSide(double length, double scale) { return static_cast<int>(std::ceil(l
 
 }  // namespace
 
-cairo_surface_t* DrawToImage(Dialog& dialog, double scale) {
+cairo_surface_t* Draw(Dialog& dialog, double scale) {
   if (!UsableScale(scale)) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ImageSide(dialog.Width(), scale),
                                                         ImageSide(dialog.Height(), scale));
@@ -31,23 +31,47 @@ cairo_surface_t* DrawToImage(Dialog& dialog, double scale) {
   return surface;
 }
 
-bool WritePng(Dialog& dialog, const std::string& path, double scale, std::string* error) {
+namespace {
+
+// `write` given the drawn image: false with `error` set when the scale is out of range,
+// the image cannot be made, or `write` fails.
+template <class Write>
+bool WithImage(Dialog& dialog, double scale, std::string* error, const std::string& where, Write write) {
   if (!UsableScale(scale)) {
     if (error) *error = "scale must be above 0 and at most 16";
     return false;
   }
-  cairo_surface_t* surface = DrawToImage(dialog, scale);
+  cairo_surface_t* surface = Draw(dialog, scale);
   if (!surface) {
     if (error) *error = "cannot draw the dialog: out of memory";
     return false;
   }
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  const cairo_status_t status = write(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    if (error) *error = path + ": " + cairo_status_to_string(status);
+    if (error) *error = where + cairo_status_to_string(status);
     return false;
   }
   return true;
 }
 
-}  // namespace forms
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool WritePng(Dialog& dialog, const std::string& path, double scale, std::string* error) {
+  return WithImage(dialog, scale, error, path + ": ",
+                   [&path](cairo_surface_t* surface) { return cairo_surface_write_to_png(surface, path.c_str()); });
+}
+
+bool EncodePng(Dialog& dialog, double scale, std::string* png, std::string* error) {
+  png->clear();
+  return WithImage(dialog, scale, error, "", [png](cairo_surface_t* surface) {
+    return cairo_surface_write_to_png_stream(surface, &AppendBytes, png);
+  });
+}
+
+}  // namespace forms::cairo_image

@@ -1,4 +1,4 @@
-// The X11 backend's top-level window: the dialog's view (forms/x11_dialog_view.h) in a
+// The X11 back end's top-level window: the dialog's view (forms/x11_dialog_view.h) in a
 // window of its own, run by a blocking loop until the user closes it.
 #include "forms/window.h"
 
@@ -14,14 +14,48 @@
 
 namespace forms {
 
+namespace {
+
 // The window's view of its dialog; the window adds the title, the size hints and the
 // blocking loop.
-struct Window::State : X11DialogView {
-  using X11DialogView::X11DialogView;
+class X11Window final : public Window {
+ public:
+  explicit X11Window(Dialog& dialog) : view(dialog) {}
+
+  double Scale() const override { return view.scale; }
+  void Run() override;
+  void Close() override { view.closed = true; }
+
+  X11DialogView view;
 };
 
-std::unique_ptr<Window> Window::Open(Dialog& dialog, const std::string& title, double scale, std::string* error) {
-  auto state = std::make_unique<State>(dialog);
+void X11Window::Run() {
+  X11DialogView& s = view;
+  Display* display = s.display;
+  // A window closed already (by Close, or by the user before Run) stays closed.
+  s.PaintChanged();
+  const int connection = ConnectionNumber(display);
+  while (!s.closed) {
+    s.ServeQueued();
+    if (s.closed) break;
+    if (XPending(display) > 0) continue;
+    // Sleep until the server sends something or the next timer is due.
+    int timeoutMs = -1;
+    if (const auto due = s.dialog.NextTimerDue()) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Dialog::Clock::now());
+      timeoutMs = static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000));
+    }
+    pollfd descriptor{connection, POLLIN, 0};
+    poll(&descriptor, 1, timeoutMs);
+  }
+  XFlush(display);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> OpenX11Window(Dialog& dialog, const std::string& title, double scale, std::string* error) {
+  auto window = std::make_unique<X11Window>(dialog);
+  X11DialogView* state = &window->view;
   if (!state->OpenDisplay(scale, error)) return nullptr;
   Display* display = state->display;
   const int screen = DefaultScreen(display);
@@ -61,36 +95,7 @@ std::unique_ptr<Window> Window::Open(Dialog& dialog, const std::string& title, d
   if (!state->CreateSurface(error)) return nullptr;
   XMapWindow(display, state->window);
   XFlush(display);
-  return std::unique_ptr<Window>(new Window(std::move(state)));
-}
-
-Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Window::~Window() = default;
-
-double Window::Scale() const { return state_->scale; }
-
-void Window::Close() { state_->closed = true; }
-
-void Window::Run() {
-  State& s = *state_;
-  Display* display = s.display;
-  // A window closed already (by Close, or by the user before Run) stays closed.
-  s.PaintChanged();
-  const int connection = ConnectionNumber(display);
-  while (!s.closed) {
-    s.ServeQueued();
-    if (s.closed) break;
-    if (XPending(display) > 0) continue;
-    // Sleep until the server sends something or the next timer is due.
-    int timeoutMs = -1;
-    if (const auto due = s.dialog.NextTimerDue()) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Dialog::Clock::now());
-      timeoutMs = static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000));
-    }
-    pollfd descriptor{connection, POLLIN, 0};
-    poll(&descriptor, 1, timeoutMs);
-  }
-  XFlush(display);
+  return window;
 }
 
 }  // namespace forms
