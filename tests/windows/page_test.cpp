@@ -1,9 +1,10 @@
 // The Windows build's pages under Wine, on a virtual screen: page_client (page_client.cpp)
 // shows each plug-in's page in the system's property frame, and the page on the screen must
-// be vantrel's page of the same settings: the same size, every panel in its colour. Then a
-// mouse drag on a slider and a click on a check box, sent as a user's input to the screen,
-// must reach the plug-in and the host's edit sink, in the system's frame and in a frame of
-// the client's own, whose page site must hear the page call itself dirty.
+// be vantrel's page of the same settings: the same size, every panel in its colour (and at
+// 144 dpi, vantrel's page at 1.5 times). Then a mouse drag on a slider, a key on it and a
+// click on a check box, sent as a user's input to the screen, must reach the plug-in and the
+// host's edit sink, in the system's frame and in a frame of the client's own, whose page site
+// must hear the page call itself dirty.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -260,6 +261,8 @@ TEST_F(WindowsPages, EveryPageShowsInTheSystemsFrameAsVantrelDrawsItAndItsEditsR
     Input("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mousemove " +
           std::to_string(x) + " " + std::to_string(y - 20) + " mousemove " + std::to_string(x) + " " +
           std::to_string(y - 40) + " mouseup 1");
+    // The slider has the keyboard now: Page Down moves it a page down, to a lower value.
+    Input("key Next");
     Input("mousemove " + std::to_string(status.left + static_cast<int>(enabled.x + 8)) + " " +
           std::to_string(status.top + static_cast<int>(enabled.y + enabled.height / 2)) + " click 1");
     // The system's frame here is Wine's, which ignores a page's status changes (its Apply
@@ -273,6 +276,7 @@ TEST_F(WindowsPages, EveryPageShowsInTheSystemsFrameAsVantrelDrawsItAndItsEditsR
     std::string line;
     float resonanceValue = -1, enabledValue = -1;
     std::vector<std::string> edits;
+    std::vector<float> resonanceChanges;
     while (std::getline(lines, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       unsigned index = 0;
@@ -280,11 +284,18 @@ TEST_F(WindowsPages, EveryPageShowsInTheSystemsFrameAsVantrelDrawsItAndItsEditsR
       if (std::sscanf(line.c_str(), "param %u %f", &index, &value) == 2) {
         if (index == 2) resonanceValue = value;
         if (index == 0) enabledValue = value;
-      } else {
-        edits.push_back(line);
+        continue;
+      }
+      edits.push_back(line);
+      if (std::sscanf(line.c_str(), "change %u %f", &index, &value) == 2 && index == 2) {
+        resonanceChanges.push_back(value);
       }
     }
-    EXPECT_GT(resonanceValue, 50) << log;
+    // Dragged up from 50, then a page down by key; the plug-in holds the last edit.
+    ASSERT_GE(resonanceChanges.size(), 2u) << log;
+    EXPECT_GT(resonanceChanges[resonanceChanges.size() - 2], 50) << log;
+    EXPECT_LT(resonanceChanges.back(), resonanceChanges[resonanceChanges.size() - 2]) << log;
+    EXPECT_EQ(resonanceValue, resonanceChanges.back()) << log;
     EXPECT_EQ(enabledValue, 0) << log;
     const auto has = [&edits](const std::string& start) {
       return std::any_of(edits.begin(), edits.end(), [&](const std::string& e) { return e.rfind(start, 0) == 0; });
