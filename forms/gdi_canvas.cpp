@@ -188,9 +188,14 @@ void GdiCanvas::EmitPath() {
 void GdiCanvas::CoverClip() {
   PixelSpace(dc_);
   RECT box;
+  const bool empty = GetClipBox(dc_, &box) == NULLREGION || box.right <= box.left || box.bottom <= box.top;
+  if (!empty) CoverBox(box);
+  PathSpace(dc_);
+}
+
+void GdiCanvas::CoverBox(const RECT& box) {
   const Source& source = state_.source;
-  if (GetClipBox(dc_, &box) == NULLREGION || box.right <= box.left || box.bottom <= box.top) {
-  } else if (source.gradient) {
+  if (source.gradient) {
     // Along the gradient's longer axis, its ends' colours beyond it.
     const bool vertical = std::abs(source.y1 - source.y0) >= std::abs(source.x1 - source.x0);
     const double a0 = vertical ? source.y0 : source.x0, a1 = vertical ? source.y1 : source.x1;
@@ -236,7 +241,6 @@ void GdiCanvas::CoverClip() {
     if (pixel) DeleteObject(pixel);
     if (memory) DeleteDC(memory);
   }
-  PathSpace(dc_);
 }
 
 void GdiCanvas::FillCurrentPath(bool keep) {

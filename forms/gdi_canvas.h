@@ -1,7 +1,7 @@
-// The Windows canvas: GDI paths and fills, msimg32's blends and gradients for what GDI
-// cannot fill at once (a colour with alpha, a gradient), and text in the faces the pages
-// name (the system's font mapper substitutes a face it lacks). Paths are kept in device
-// pixels at 1/16 pixel and handed to GDI when filled, stroked or clipped.
+// The Windows canvas: GDI paths and regions, GDI's blends and gradients for what a brush
+// cannot fill (a colour with alpha, a gradient), and text in the faces the pages name (the
+// system's font mapper substitutes a face it lacks). Paths are kept in device pixels at
+// 1/16 pixel and handed to GDI when filled, stroked or clipped.
 #pragma once
 
 #include <windows.h>
@@ -75,8 +75,10 @@ class FORMS_API GdiCanvas final : public Canvas {
   void EllipsePoints(double cx, double cy, double rx, double ry, double from, double to);
   // The path handed to GDI as its current path.
   void EmitPath();
-  // Fills the current clip with the source (a blend or a gradient over its bounds).
+  // Fills the current clip with the source (a blend or a gradient over its bounds, which
+  // are in device pixels).
   void CoverClip();
+  void CoverBox(const RECT& box);
   void FillCurrentPath(bool keep);
   HFONT CreateFontFor(const FontSpec& font, double emPixels) const;
 
