@@ -15,24 +15,6 @@ bool UsableScale(double scale) { return std::isfinite(scale) && scale > 0 && sca
 // small tolerance keeps 361.5 * 2 = 723 from becoming 724 through rounding).
 int ImageSide(double length, double scale) { return static_cast<int>(std::ceil(length * scale - 1e-9)); }
 
-}  // namespace
-
-cairo_surface_t* Draw(Dialog& dialog, double scale) {
-  if (!UsableScale(scale)) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ImageSide(dialog.Width(), scale),
-                                                        ImageSide(dialog.Height(), scale));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  CairoCanvas canvas(cairo_create(surface), true);
-  dialog.Paint(canvas, scale);
-  cairo_surface_flush(surface);
-  return surface;
-}
-
-namespace {
-
 // `write` given the drawn image: false with `error` set when the scale is out of range,
 // the image cannot be made, or `write` fails.
 template <class Write>
@@ -61,6 +43,20 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 }
 
 }  // namespace
+
+cairo_surface_t* Draw(Dialog& dialog, double scale) {
+  if (!UsableScale(scale)) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ImageSide(dialog.Width(), scale),
+                                                        ImageSide(dialog.Height(), scale));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  CairoCanvas canvas(cairo_create(surface), true);
+  dialog.Paint(canvas, scale);
+  cairo_surface_flush(surface);
+  return surface;
+}
 
 bool WritePng(Dialog& dialog, const std::string& path, double scale, std::string* error) {
   return WithImage(dialog, scale, error, path + ": ",

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "platform/win32/text_utf16.h"
+
 namespace forms {
 namespace {
 
@@ -13,14 +15,6 @@ constexpr double kFlatness = 0.1;     // the most an arc's chords stray from it,
 constexpr LONG kUnbounded = 1 << 20;  // a text box's far edge where it has none
 
 COLORREF Rgb(Colour colour) { return RGB(colour.r, colour.g, colour.b); }
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 // Paths are built under a transform of 1/16 (GDI's path coordinates are whole numbers);
 // regions, blends and text are in device pixels.
@@ -348,7 +342,7 @@ HFONT GdiCanvas::CreateFontFor(const FontSpec& font, double emPixels) const {
   description.lfOutPrecision = OUT_TT_PRECIS;
   description.lfQuality = font.antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY;
   description.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  const std::wstring face = Widen(font.face && *font.face ? font.face : "Tahoma");
+  const std::wstring face = Utf16FromUtf8(font.face && *font.face ? font.face : "Tahoma");
   face.copy(description.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&description);
 }
@@ -359,7 +353,7 @@ text::TextSize GdiCanvas::MeasureText(const std::string& text, const FontSpec& f
   HGDIOBJ old = SelectObject(dc_, handle);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc_, &metrics);
-  const std::wstring wide = Widen(text);
+  const std::wstring wide = Utf16FromUtf8(text);
   double width = 0, height = metrics.tmHeight;
   if (shape.width >= 0 && shape.wrapWords) {
     RECT box{0, 0, static_cast<LONG>(std::lround(shape.width * state_.scale)), 0};
@@ -392,7 +386,7 @@ void GdiCanvas::ShowText(const std::string& text, const FontSpec& font, const Te
   if (shape.ellipsize) format |= DT_END_ELLIPSIS;
   if (shape.width >= 0 && shape.align == text::Align::kCentre) format |= DT_CENTER;
   if (shape.width >= 0 && shape.align == text::Align::kRight) format |= DT_RIGHT;
-  const std::wstring wide = Widen(text);
+  const std::wstring wide = Utf16FromUtf8(text);
   DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &box, format);
   SelectObject(dc_, old);
   DeleteObject(handle);

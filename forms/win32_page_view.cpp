@@ -10,6 +10,7 @@
 
 #include "forms/gdi_canvas.h"
 #include "forms/page_view.h"
+#include "platform/win32/text_utf16.h"
 
 namespace forms {
 namespace {
@@ -59,34 +60,15 @@ unsigned KeyModifiers() {
 // One UTF-16 unit of a typed character as UTF-8; a surrogate pair's first half is held
 // until its second arrives.
 std::string Utf8Of(wchar_t unit, wchar_t& pendingHigh) {
-  char32_t code = unit;
   if (unit >= 0xD800 && unit < 0xDC00) {
     pendingHigh = unit;
     return {};
   }
-  if (unit >= 0xDC00 && unit < 0xE000) {
-    if (!pendingHigh) return {};
-    code = 0x10000 + ((static_cast<char32_t>(pendingHigh) - 0xD800) << 10) + (unit - 0xDC00);
-  }
+  const wchar_t pair[2] = {pendingHigh, unit};
   pendingHigh = 0;
-  if (code < 0x20 || code == 0x7f) return {};  // a control key, not text
-  std::string text;
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return text;
+  if (unit >= 0xDC00 && unit < 0xE000) return pair[0] ? Utf8FromUtf16(pair, 2) : std::string();
+  if (unit < 0x20 || unit == 0x7f) return {};  // a control key, not text
+  return Utf8FromUtf16(&unit, 1);
 }
 
 class Win32PageView final : public PageView {

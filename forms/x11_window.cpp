@@ -18,30 +18,26 @@ namespace {
 
 // The window's view of its dialog; the window adds the title, the size hints and the
 // blocking loop.
-class X11Window final : public Window {
+class X11Window final : public Window, public X11DialogView {
  public:
-  explicit X11Window(Dialog& dialog) : view(dialog) {}
+  using X11DialogView::X11DialogView;
 
-  double Scale() const override { return view.scale; }
+  double Scale() const override { return scale; }
   void Run() override;
-  void Close() override { view.closed = true; }
-
-  X11DialogView view;
+  void Close() override { closed = true; }
 };
 
 void X11Window::Run() {
-  X11DialogView& s = view;
-  Display* display = s.display;
   // A window closed already (by Close, or by the user before Run) stays closed.
-  s.PaintChanged();
+  PaintChanged();
   const int connection = ConnectionNumber(display);
-  while (!s.closed) {
-    s.ServeQueued();
-    if (s.closed) break;
+  while (!closed) {
+    ServeQueued();
+    if (closed) break;
     if (XPending(display) > 0) continue;
     // Sleep until the server sends something or the next timer is due.
     int timeoutMs = -1;
-    if (const auto due = s.dialog.NextTimerDue()) {
+    if (const auto due = dialog.NextTimerDue()) {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Dialog::Clock::now());
       timeoutMs = static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000));
     }
@@ -54,8 +50,7 @@ void X11Window::Run() {
 }  // namespace
 
 std::unique_ptr<Window> OpenX11Window(Dialog& dialog, const std::string& title, double scale, std::string* error) {
-  auto window = std::make_unique<X11Window>(dialog);
-  X11DialogView* state = &window->view;
+  auto state = std::make_unique<X11Window>(dialog);
   if (!state->OpenDisplay(scale, error)) return nullptr;
   Display* display = state->display;
   const int screen = DefaultScreen(display);
@@ -95,7 +90,7 @@ std::unique_ptr<Window> OpenX11Window(Dialog& dialog, const std::string& title, 
   if (!state->CreateSurface(error)) return nullptr;
   XMapWindow(display, state->window);
   XFlush(display);
-  return window;
+  return state;
 }
 
 }  // namespace forms

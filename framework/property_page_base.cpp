@@ -49,7 +49,8 @@ OnPanel PanelRule(forms::ControlKind kind) {
 PropertyPageBase::PropertyPageBase(const PageLayout& layout) : layout_(layout) { lastShown_.fill(-1); }
 
 PropertyPageBase::~PropertyPageBase() {
-  // A host that releases an active page without deactivating it: the dialog goes with it.
+  // A host that releases an active page without deactivating it: the dialog goes with it,
+  // while every member its OnDestroy may reach is still there.
   view_.reset();
   dialog_.reset();
 }
@@ -140,6 +141,7 @@ HRESULT PropertyPageBase::Move(const void* rect) {
   view_->Move(rect);
   return S_OK;
 }
+
 HRESULT PropertyPageBase::IsPageDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 // Every edit reached the plug-in when it was made; applying only clears the mark.

@@ -71,15 +71,13 @@ void Check(HRESULT hr, const char* step) {
   if (FAILED(hr)) Fail(step, hr);
 }
 
-// Every edit the page sent through the plug-in, as lines. Lives on main's stack.
-class EditLog final : public ParamEditNotify {
+// An object of one interface that lives on main's stack: no counting.
+template <class Interface, const IID& kIid>
+class StackObject : public Interface {
  public:
-  EditLog() { InitializeCriticalSection(&lock_); }
-  ~EditLog() { DeleteCriticalSection(&lock_); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == kIidParamEditNotify) {
-      *object = static_cast<ParamEditNotify*>(this);
+    if (iid == IID_IUnknown || iid == kIid) {
+      *object = static_cast<Interface*>(this);
       return S_OK;
     }
     *object = nullptr;
@@ -87,6 +85,13 @@ class EditLog final : public ParamEditNotify {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// Every edit the page sent through the plug-in, as lines.
+class EditLog final : public StackObject<ParamEditNotify, kIidParamEditNotify> {
+ public:
+  EditLog() { InitializeCriticalSection(&lock_); }
+  ~EditLog() { DeleteCriticalSection(&lock_); }
 
   HRESULT STDMETHODCALLTYPE BeginEdit(const DWORD* indices, DWORD count) override {
     for (DWORD i = 0; i < count; ++i) Add("begin " + std::to_string(indices[i]));
@@ -195,18 +200,8 @@ void ShowInSystemFrame(IUnknown* plugin, const CAUUID& pages, const std::wstring
 }
 
 // The own frame's page site: what the page said of its status.
-class Site final : public IPropertyPageSite {
+class Site final : public StackObject<IPropertyPageSite, IID_IPropertyPageSite> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IPropertyPageSite) {
-      *object = static_cast<IPropertyPageSite*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD flags) override {
     if (flags & PROPPAGESTATUS_DIRTY) dirty = true;
     return S_OK;
