@@ -31,9 +31,8 @@ const bool kTargets = [] {
   }
   // The side-by-side lines again with ours hosted as the peers are.
   for (const PeerGoal& goal : kPeerGoals) {
-    RegisterSpeedTarget(RatioTarget(std::string(goal.library) + "-bridged-vs-" + goal.peer,
-                                    "Peer/bridged-" + std::string(goal.library) + runs, "Peer/" + std::string(goal.peer) + runs,
-                                    goal.goal, Statistic::kMedian));
+    RegisterSpeedTarget(PeerTarget(goal, "bridged-vs", "Peer/bridged-" + std::string(goal.library) + runs,
+                                   "Peer/" + std::string(goal.peer) + runs));
   }
   return true;
 }();

@@ -3,7 +3,10 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
@@ -62,12 +65,19 @@ struct Lv2Peer::Impl {
   std::vector<float> controls;           // every port's control value, by port index
   std::vector<std::vector<float>> inputs, outputs;
   std::vector<std::uint32_t> audioIn, audioOut;
+  std::vector<std::uint32_t> controlPorts;  // in port order
   // Event ports get a sequence in (empty but for the MIDI sent for one run), and room for one
   // out.
   alignas(8) std::uint8_t eventsIn[256]{};
   alignas(8) std::uint8_t eventsOut[4096]{};
   LV2_URID chunk = 0;
   LV2_URID midiEvent = 0;
+  // The block bounds and rate a host announces; some plug-ins refuse to start without them.
+  std::int32_t maxBlock = 0;
+  float sampleRate = 0;
+  LV2_Options_Option options[4]{};
+  LV2_Feature optionsFeature{};
+  LV2_Feature boundedBlocks{LV2_BUF_SIZE__boundedBlockLength, nullptr};
 
   ~Impl() {
     for (LilvInstance* instance : instances) {
@@ -87,6 +97,10 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
     error_ = uri + " is not installed (make bench installs it)";
     return;
   }
+  if (char* folder = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)), nullptr)) {
+    bundleFolder_ = folder;
+    lilv_free(folder);
+  }
   const Node audio(lilv_new_uri(w, LILV_URI_AUDIO_PORT));
   const Node control(lilv_new_uri(w, LILV_URI_CONTROL_PORT));
   const Node input(lilv_new_uri(w, LILV_URI_INPUT_PORT));
@@ -102,6 +116,7 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
       (lilv_port_is_a(plugin, port, input.node) ? impl_->audioIn : impl_->audioOut).push_back(index);
     } else if (lilv_port_is_a(plugin, port, control.node)) {
       impl_->controls[index] = std::isnan(defaults[index]) ? 0.0f : defaults[index];
+      impl_->controlPorts.push_back(index);
     }
   }
   for (const Control& wanted : controls) {
@@ -124,7 +139,17 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
   impl_->midiEvent = world.urids.Map(LV2_MIDI__MidiEvent);
   auto* in = reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn);
   in->atom = {sizeof(LV2_Atom_Sequence_Body), sequence};
-  const LV2_Feature* features[] = {world.urids.Feature(), nullptr};
+  impl_->maxBlock = static_cast<std::int32_t>(maxFrames);
+  impl_->sampleRate = static_cast<float>(rate);
+  const LV2_URID intType = world.urids.Map(LV2_ATOM__Int);
+  impl_->options[0] = {LV2_OPTIONS_INSTANCE, 0, world.urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t),
+                       intType, &impl_->maxBlock};
+  impl_->options[1] = {LV2_OPTIONS_INSTANCE, 0, world.urids.Map(LV2_BUF_SIZE__nominalBlockLength),
+                       sizeof(std::int32_t), intType, &impl_->maxBlock};
+  impl_->options[2] = {LV2_OPTIONS_INSTANCE, 0, world.urids.Map(LV2_PARAMETERS__sampleRate), sizeof(float),
+                       world.urids.Map(LV2_ATOM__Float), &impl_->sampleRate};
+  impl_->optionsFeature = {LV2_OPTIONS__options, impl_->options};
+  const LV2_Feature* features[] = {world.urids.Feature(), &impl_->optionsFeature, &impl_->boundedBlocks, nullptr};
   const std::size_t copies = impl_->audioIn.size() == 1 ? 2 : 1;
   impl_->inputs.assign(2, std::vector<float>(maxFrames));
   impl_->outputs.assign(2, std::vector<float>(maxFrames));
@@ -163,6 +188,21 @@ void Lv2Peer::Run(const float* left, const float* right, std::uint32_t frames) {
     lilv_instance_run(instance, frames);
   }
   lv2_atom_sequence_clear(reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn));
+}
+
+std::vector<float> Lv2Peer::ControlsInPortOrder() const {
+  std::vector<float> values;
+  for (const std::uint32_t index : impl_->controlPorts) values.push_back(impl_->controls[index]);
+  return values;
+}
+
+bool Lv2Peer::Changed(std::uint32_t frames) const {
+  for (std::size_t channel = 0; channel < 2; ++channel) {
+    if (std::memcmp(impl_->inputs[channel].data(), impl_->outputs[channel].data(), frames * sizeof(float)) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Lv2Peer::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {

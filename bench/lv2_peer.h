@@ -26,9 +26,19 @@ class Lv2Peer {
   bool Ready() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
+  // Every control port's value in port order, the output ports (meters) included: what a
+  // host that takes the controls by position (ecasound) must be given to configure the
+  // peer as this one is.
+  std::vector<float> ControlsInPortOrder() const;
+  // The folder of the peer's bundle.
+  const std::string& BundleFolder() const { return bundleFolder_; }
+
   // Copies `frames` (at most maxFrames) of planar stereo input into the input ports, as a
   // host does, and runs the plug-in; the output stays in the output ports.
   void Run(const float* left, const float* right, std::uint32_t frames);
+  // Whether the last run's output differs from its input anywhere: a peer left bypassed by
+  // its controls would time nothing but its copy.
+  bool Changed(std::uint32_t frames) const;
   // A three-byte MIDI message (a note-on, say) into the event input ports at the first frame
   // of the next run only, as a host delivers a note played live.
   void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -37,4 +47,5 @@ class Lv2Peer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string error_;
+  std::string bundleFolder_;
 };

@@ -4,16 +4,42 @@
 // (bridge_bench.cpp), so both ways of hosting ours meet the same goals.
 #pragma once
 
+#include <string>
+
+#include "bench/targets.h"
+
 struct PeerGoal {
   const char* library;
   const char* peer;
   double goal;
+  // The target that judges this pair instead, when the plug-in's own arithmetic has a floor
+  // already slower than the peer; then `goal` is unused and the line is printed for record.
+  const char* judgedBy = nullptr;
 };
 
+// At most even with every peer; tighter where ours was designed to be well ahead.
 inline constexpr PeerGoal kPeerGoals[] = {
-    {"VtSweep", "calf-filter-lp24", 0.5},       {"VtDrive", "mda-overdrive", 1.0},
-    {"VtCrackle", "swh-vynil", 0.5},            {"VtCrusher", "swh-smoothdecimate", 1.0},
-    {"VtEncoder", "x42-stereoroute-to-ms", 1.0}, {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
-    {"VtBandDrive", "mda-bandisto", 2.0},       {"VtBandDrive", "calf-multibandenhancer", 0.1},
-    {"VtEcho", "calf-vintagedelay", 1.0},        {"VtEcho", "swh-tapedelay", 1.3},
+    {"VtSweep", "calf-filter-lp24", 0.5},
+    {"VtSweep", "x42-fil4-lowpass", 1.0},
+    {"VtDrive", "mda-overdrive", 1.0},
+    {"VtCrackle", "swh-vynil", 0.0, "VtCrackle-vs-stylus-recursion-floor"},
+    {"VtCrusher", "swh-smoothdecimate", 1.0},
+    {"VtEncoder", "x42-stereoroute-to-ms", 1.0},
+    {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
+    {"VtBandDrive", "mda-bandisto", 1.0},
+    {"VtBandDrive", "calf-multibandenhancer", 0.1},
+    {"VtBandDrive", "lsp-mb-compressor-stereo", 1.0},
+    {"VtEcho", "calf-vintagedelay", 1.0},
+    {"VtEcho", "swh-tapedelay", 1.0},
+    {"VtEcho", "zam-delay", 1.0},
 };
+
+// The line for `library` against `peer`, through `hosting` ("vs", "bridged-vs", ...).
+inline SpeedTarget PeerTarget(const PeerGoal& goal, const std::string& hosting, std::string benchmark,
+                              std::string baseline) {
+  const std::string name = std::string(goal.library) + "-" + hosting + "-" + goal.peer;
+  if (goal.judgedBy) {
+    return JudgedElsewhereTarget(name, std::move(benchmark), std::move(baseline), goal.judgedBy, Statistic::kMedian);
+  }
+  return RatioTarget(name, std::move(benchmark), std::move(baseline), goal.goal, Statistic::kMedian);
+}

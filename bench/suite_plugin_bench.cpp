@@ -103,8 +103,8 @@ const bool kRegistered = [] {
 // Ours against the peers (bench/peer_goals.h).
 const bool kPeerTargets = [] {
   for (const PeerGoal& goal : kPeerGoals) {
-    RegisterSpeedTarget(RatioTarget(std::string(goal.library) + "-vs-" + goal.peer, RunName(goal.library, false),
-                                    compare::RunName("Peer/" + std::string(goal.peer)), goal.goal, Statistic::kMedian));
+    RegisterSpeedTarget(
+        PeerTarget(goal, "vs", RunName(goal.library, false), compare::RunName("Peer/" + std::string(goal.peer))));
   }
   return true;
 }();
