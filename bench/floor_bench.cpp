@@ -82,14 +82,12 @@ std::string RampFloorName(const std::string& library) { return "Floor/ramp-recur
 
 const bool kRegistered = [] {
   compare::Configure(benchmark::RegisterBenchmark("Floor/stylus-recursion", BM_StylusRecursionFloor));
-  // The stylus recursion bounds the vinyl plug-in, which is judged against it; the second
-  // line records that the floor alone is slower than the peer, which is why the pair with
-  // the peer has no goal of its own (peer_goals.h).
+  // The stylus recursion bounds the vinyl plug-in; the second line keeps the record of the
+  // floor against the peer, which the plug-in must also meet (peer_goals.h).
   RegisterSpeedTarget(RatioTarget("VtCrackle-vs-stylus-recursion-floor", compare::RunName("Suite/VtCrackle/defaults"),
                                   compare::RunName("Floor/stylus-recursion"), 1.10, Statistic::kMedian));
-  RegisterSpeedTarget(JudgedElsewhereTarget("stylus-recursion-floor-vs-swh-vynil",
-                                            compare::RunName("Floor/stylus-recursion"), compare::RunName("Peer/swh-vynil"),
-                                            "VtCrackle-vs-stylus-recursion-floor", Statistic::kMedian));
+  RegisterSpeedTarget(HistoryTarget("stylus-recursion-floor-vs-swh-vynil", compare::RunName("Floor/stylus-recursion"),
+                                    compare::RunName("Peer/swh-vynil"), Statistic::kMedian));
   // An automated run costs at least its work at the defaults plus the ramps' chain.
   for (const char* library : kAutomated) {
     compare::Configure(benchmark::RegisterBenchmark(

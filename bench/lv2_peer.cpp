@@ -64,8 +64,8 @@ struct Lv2Peer::Impl {
   std::vector<LilvInstance*> instances;  // one per channel for a mono plug-in, else one
   std::vector<float> controls;           // every port's control value, by port index
   std::vector<std::vector<float>> inputs, outputs;
+  bool inPlace = false;  // the outputs are written into `inputs`
   std::vector<std::uint32_t> audioIn, audioOut;
-  std::vector<std::uint32_t> controlPorts;  // in port order
   // Event ports get a sequence in (empty but for the MIDI sent for one run), and room for one
   // out.
   alignas(8) std::uint8_t eventsIn[256]{};
@@ -87,7 +87,8 @@ struct Lv2Peer::Impl {
   }
 };
 
-Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, const std::vector<Control>& controls)
+Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, const std::vector<Control>& controls,
+                 Ports wiring)
     : impl_(std::make_unique<Impl>()) {
   World& world = TheWorld();
   LilvWorld* w = world.world;
@@ -96,10 +97,6 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
   if (!plugin) {
     error_ = uri + " is not installed (make bench installs it)";
     return;
-  }
-  if (char* folder = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)), nullptr)) {
-    bundleFolder_ = folder;
-    lilv_free(folder);
   }
   const Node audio(lilv_new_uri(w, LILV_URI_AUDIO_PORT));
   const Node control(lilv_new_uri(w, LILV_URI_CONTROL_PORT));
@@ -116,7 +113,6 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
       (lilv_port_is_a(plugin, port, input.node) ? impl_->audioIn : impl_->audioOut).push_back(index);
     } else if (lilv_port_is_a(plugin, port, control.node)) {
       impl_->controls[index] = std::isnan(defaults[index]) ? 0.0f : defaults[index];
-      impl_->controlPorts.push_back(index);
     }
   }
   for (const Control& wanted : controls) {
@@ -153,6 +149,7 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
   const std::size_t copies = impl_->audioIn.size() == 1 ? 2 : 1;
   impl_->inputs.assign(2, std::vector<float>(maxFrames));
   impl_->outputs.assign(2, std::vector<float>(maxFrames));
+  impl_->inPlace = wiring == Ports::kInPlace;
   for (std::size_t copy = 0; copy < copies; ++copy) {
     LilvInstance* instance = lilv_plugin_instantiate(plugin, rate, features);
     if (!instance) {
@@ -171,7 +168,8 @@ Lv2Peer::Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, c
     }
     for (std::size_t channel = 0; channel < impl_->audioOut.size(); ++channel) {
       lilv_instance_connect_port(instance, impl_->audioIn[channel], impl_->inputs[copy + channel].data());
-      lilv_instance_connect_port(instance, impl_->audioOut[channel], impl_->outputs[copy + channel].data());
+      std::vector<float>& output = wiring == Ports::kInPlace ? impl_->inputs[copy + channel] : impl_->outputs[copy + channel];
+      lilv_instance_connect_port(instance, impl_->audioOut[channel], output.data());
     }
     lilv_instance_activate(instance);
   }
@@ -182,18 +180,32 @@ Lv2Peer::~Lv2Peer() = default;
 void Lv2Peer::Run(const float* left, const float* right, std::uint32_t frames) {
   std::memcpy(impl_->inputs[0].data(), left, frames * sizeof(float));
   std::memcpy(impl_->inputs[1].data(), right, frames * sizeof(float));
+  RunInstances(frames);
+}
+
+void Lv2Peer::RunInterleaved(const float* in, float* out, std::uint32_t frames) {
+  float* left = impl_->inputs[0].data();
+  float* right = impl_->inputs[1].data();
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    left[i] = in[2 * i];
+    right[i] = in[2 * i + 1];
+  }
+  RunInstances(frames);
+  const float* outLeft = impl_->inPlace ? left : impl_->outputs[0].data();
+  const float* outRight = impl_->inPlace ? right : impl_->outputs[1].data();
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    out[2 * i] = outLeft[i];
+    out[2 * i + 1] = outRight[i];
+  }
+}
+
+void Lv2Peer::RunInstances(std::uint32_t frames) {
   auto* out = reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsOut);
   for (LilvInstance* instance : impl_->instances) {
     out->atom = {sizeof(impl_->eventsOut) - sizeof(LV2_Atom), impl_->chunk};  // room, as a host offers it
     lilv_instance_run(instance, frames);
   }
   lv2_atom_sequence_clear(reinterpret_cast<LV2_Atom_Sequence*>(impl_->eventsIn));
-}
-
-std::vector<float> Lv2Peer::ControlsInPortOrder() const {
-  std::vector<float> values;
-  for (const std::uint32_t index : impl_->controlPorts) values.push_back(impl_->controls[index]);
-  return values;
 }
 
 bool Lv2Peer::Changed(std::uint32_t frames) const {

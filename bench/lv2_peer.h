@@ -16,9 +16,16 @@ class Lv2Peer {
     float value;
   };
 
+  // How the audio ports meet the host's buffers.
+  enum class Ports {
+    kSeparate,  // an input and an output buffer per channel
+    kInPlace,   // one buffer per channel for both, as ecasound connects its chain's buffer
+  };
+
   // Instantiates `uri` at `rate` for stereo audio in runs of up to `maxFrames`; check
   // Ready() and Error() before use.
-  Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, const std::vector<Control>& controls);
+  Lv2Peer(const std::string& uri, double rate, std::uint32_t maxFrames, const std::vector<Control>& controls,
+          Ports wiring = Ports::kSeparate);
   ~Lv2Peer();
   Lv2Peer(const Lv2Peer&) = delete;
   Lv2Peer& operator=(const Lv2Peer&) = delete;
@@ -26,16 +33,13 @@ class Lv2Peer {
   bool Ready() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
-  // Every control port's value in port order, the output ports (meters) included: what a
-  // host that takes the controls by position (ecasound) must be given to configure the
-  // peer as this one is.
-  std::vector<float> ControlsInPortOrder() const;
-  // The folder of the peer's bundle.
-  const std::string& BundleFolder() const { return bundleFolder_; }
 
   // Copies `frames` (at most maxFrames) of planar stereo input into the input ports, as a
   // host does, and runs the plug-in; the output stays in the output ports.
   void Run(const float* left, const float* right, std::uint32_t frames);
+  // ecasound's path for one block: the interleaved frames split into the channels' buffers,
+  // the plug-in run, and its output interleaved into `out`.
+  void RunInterleaved(const float* in, float* out, std::uint32_t frames);
   // Whether the last run's output differs from its input anywhere: a peer left bypassed by
   // its controls would time nothing but its copy.
   bool Changed(std::uint32_t frames) const;
@@ -44,8 +48,9 @@ class Lv2Peer {
   void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
  private:
+  void RunInstances(std::uint32_t frames);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string error_;
-  std::string bundleFolder_;
 };

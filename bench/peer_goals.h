@@ -1,7 +1,8 @@
 // Ours against the plug-in a Linux user would pick instead: the goal on the ratio of our
 // time to the peer's (peer_plugin_bench.cpp names the peers' runs "Peer/<name>"). Set
-// against vantrel's pass (suite_plugin_bench.cpp) and against ours through the LV2 bridge
-// (bridge_bench.cpp), so both ways of hosting ours meet the same goals.
+// against vantrel's pass (suite_plugin_bench.cpp), against ours through the LV2 bridge
+// (bridge_bench.cpp) and on a host's path (in_host_bench.cpp), so every way of hosting ours
+// meets the same goals.
 #pragma once
 
 #include <string>
@@ -12,9 +13,6 @@ struct PeerGoal {
   const char* library;
   const char* peer;
   double goal;
-  // The target that judges this pair instead, when the plug-in's own arithmetic has a floor
-  // already slower than the peer; then `goal` is unused and the line is printed for record.
-  const char* judgedBy = nullptr;
 };
 
 // At most even with every peer; tighter where ours was designed to be well ahead.
@@ -22,7 +20,7 @@ inline constexpr PeerGoal kPeerGoals[] = {
     {"VtSweep", "calf-filter-lp24", 0.5},
     {"VtSweep", "x42-fil4-lowpass", 1.0},
     {"VtDrive", "mda-overdrive", 1.0},
-    {"VtCrackle", "swh-vynil", 0.0, "VtCrackle-vs-stylus-recursion-floor"},
+    {"VtCrackle", "swh-vynil", 1.0},
     {"VtCrusher", "swh-smoothdecimate", 1.0},
     {"VtEncoder", "x42-stereoroute-to-ms", 1.0},
     {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
@@ -37,9 +35,6 @@ inline constexpr PeerGoal kPeerGoals[] = {
 // The line for `library` against `peer`, through `hosting` ("vs", "bridged-vs", ...).
 inline SpeedTarget PeerTarget(const PeerGoal& goal, const std::string& hosting, std::string benchmark,
                               std::string baseline) {
-  const std::string name = std::string(goal.library) + "-" + hosting + "-" + goal.peer;
-  if (goal.judgedBy) {
-    return JudgedElsewhereTarget(name, std::move(benchmark), std::move(baseline), goal.judgedBy, Statistic::kMedian);
-  }
-  return RatioTarget(name, std::move(benchmark), std::move(baseline), goal.goal, Statistic::kMedian);
+  return RatioTarget(std::string(goal.library) + "-" + hosting + "-" + goal.peer, std::move(benchmark),
+                     std::move(baseline), goal.goal, Statistic::kMedian);
 }

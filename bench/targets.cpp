@@ -35,25 +35,20 @@ std::optional<Measurement> Find(const Measurements& measured, const std::string&
 
 SpeedTarget RatioTarget(std::string name, std::string benchmark, std::string baseline,
                         double goal, Statistic statistic) {
-  return {std::move(name), std::move(benchmark), std::move(baseline), {}, goal, statistic, {}};
+  return {std::move(name), std::move(benchmark), std::move(baseline), {}, goal, statistic};
 }
 
 SpeedTarget RatioToSumTarget(std::string name, std::string benchmark, std::string baseline, std::string added,
                              double goal, Statistic statistic) {
-  return {std::move(name), std::move(benchmark), std::move(baseline), std::move(added), goal, statistic, {}};
+  return {std::move(name), std::move(benchmark), std::move(baseline), std::move(added), goal, statistic};
 }
 
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal) {
-  return {std::move(name), std::move(benchmark), {}, {}, goal, Statistic::kFastest, {}};
+  return {std::move(name), std::move(benchmark), {}, {}, goal};
 }
 
 SpeedTarget HistoryTarget(std::string name, std::string benchmark, std::string baseline, Statistic statistic) {
-  return {std::move(name), std::move(benchmark), std::move(baseline), {}, 0.0, statistic, "history"};
-}
-
-SpeedTarget JudgedElsewhereTarget(std::string name, std::string benchmark, std::string baseline, std::string judgedBy,
-                                  Statistic statistic) {
-  return {std::move(name), std::move(benchmark), std::move(baseline), {}, 0.0, statistic, "judged by " + judgedBy};
+  return {std::move(name), std::move(benchmark), std::move(baseline), {}, 0.0, statistic, true};
 }
 
 void RegisterSpeedTarget(SpeedTarget target) { Registry().push_back(std::move(target)); }
@@ -89,7 +84,7 @@ std::string TargetLine(const SpeedTarget& target, const Measurements& measured) 
     value = subject->perItem / base->perItem;
     suffix = "x";
   }
-  if (!target.noGoal.empty()) return head + "measured " + Fixed2(value) + suffix + ", no goal (" + target.noGoal + ")";
+  if (target.history) return head + "measured " + Fixed2(value) + suffix + ", no goal (history)";
   // The verdict is on the exact figures, not on their two-decimal display.
   const char* verdict = value <= target.goal ? "ok" : "short";
   return head + "measured " + Fixed2(value) + suffix + ", goal " + Fixed2(target.goal) + suffix +

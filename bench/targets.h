@@ -25,9 +25,8 @@ struct SpeedTarget {
   std::string addedBaseline;
   double goal = 0.0;
   Statistic statistic = Statistic::kFastest;  // for both benchmarks of a ratio
-  // Why a line is measured and printed but judged by no goal (`goal` is then unused):
-  // "history", or the line that judges it instead. Empty for a judged line.
-  std::string noGoal;
+  // A line kept as history: measured and printed, judged by no goal; `goal` is unused.
+  bool history = false;
 };
 
 // "benchmark / baseline <= goal".
@@ -42,10 +41,6 @@ SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal)
 // judges more exactly, kept so that its history goes on.
 SpeedTarget HistoryTarget(std::string name, std::string benchmark, std::string baseline,
                           Statistic statistic = Statistic::kFastest);
-// "benchmark / baseline" measured with no goal of its own, because the target `judgedBy`
-// bounds it more exactly (a floor the arithmetic cannot go under).
-SpeedTarget JudgedElsewhereTarget(std::string name, std::string benchmark, std::string baseline, std::string judgedBy,
-                                  Statistic statistic = Statistic::kFastest);
 
 // Registration happens during static initialisation, from any bench file.
 void RegisterSpeedTarget(SpeedTarget target);
@@ -66,7 +61,6 @@ using Measurements = std::map<std::string, std::vector<Measurement>>;
 void Record(Measurements& measured, const std::string& benchmark, const Measurement& figure);
 
 // "target NAME: measured X, goal Y, ok|short" ("measured X, no goal (history)" for a
-// history line, "no goal (judged by T)" for a line another judges), or a note when a
-// benchmark did not run.
+// history line), or a note when a benchmark did not run.
 std::string TargetLine(const SpeedTarget& target, const Measurements& measured);
 void PrintTargetLines(std::ostream& out, const Measurements& measured);
