@@ -13,6 +13,7 @@
 #include "framework/param_slot.h"
 #include "hosting/host_error.h"
 #include "hosting/plugin_catalog.h"
+#include "resonator/svf_step.h"
 #include "tests/support/plugin_rig.h"
 #include "vinyl/stylus_step.h"
 
@@ -42,6 +43,35 @@ void BM_StylusRecursionFloor(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(y1);
     benchmark::DoNotOptimize(limited);
+  }
+  compare::CountFrames(state);
+}
+
+// One partial of the resonator on both channels: per frame its four filter steps with the
+// input held, each state rounded to float after the frame, in the pairs of lanes the
+// plug-in runs one partial in (the second lane idle). Its sums and gain are left out.
+void BM_ResonatorRecursionFloor(benchmark::State& state) {
+  using D = double __attribute__((vector_size(16)));
+  using F2 = float __attribute__((vector_size(8)));
+  const std::vector<float>& input = compare::TheMaterial().interleaved;
+  // Coefficients at run time, as the stylus floor's mass: the first partial of note 45.
+  volatile double runTimeF = 0.0078370, runTimeQ = 0.01;
+  const D f{runTimeF, 0.0};
+  const D d{runTimeQ, 0.0};
+  for (auto _ : state) {
+    D low[2] = {}, band[2] = {};
+    for (std::int64_t frame = 0; frame < compare::kFrames; ++frame) {
+#pragma GCC unroll 2
+      for (int c = 0; c < 2; ++c) {
+        const double sample = input[static_cast<std::size_t>(2 * frame + c)];
+        const D x{sample, sample};
+        for (int step = 0; step < 4; ++step) SvfStep(f, d, x, low[c], band[c]);
+        low[c] = __builtin_convertvector(__builtin_convertvector(low[c], F2), D);
+        band[c] = __builtin_convertvector(__builtin_convertvector(band[c], F2), D);
+      }
+    }
+    benchmark::DoNotOptimize(low);
+    benchmark::DoNotOptimize(band);
   }
   compare::CountFrames(state);
 }
@@ -88,6 +118,15 @@ const bool kRegistered = [] {
                                   compare::RunName("Floor/stylus-recursion"), 1.10, Statistic::kMedian));
   RegisterSpeedTarget(HistoryTarget("stylus-recursion-floor-vs-swh-vynil", compare::RunName("Floor/stylus-recursion"),
                                     compare::RunName("Peer/swh-vynil"), Statistic::kMedian));
+  // The resonator's filter recursion bounds one note of one partial, which is judged
+  // against it; the second line records the floor against the peer.
+  compare::Configure(benchmark::RegisterBenchmark("Floor/resonator-recursion", BM_ResonatorRecursionFloor));
+  RegisterSpeedTarget(RatioTarget("VtRinger-one-note-one-partial-vs-resonator-recursion-floor",
+                                  compare::RunName("Suite/VtRinger/one-note-one-partial"),
+                                  compare::RunName("Floor/resonator-recursion"), 1.10, Statistic::kMedian));
+  RegisterSpeedTarget(HistoryTarget("resonator-recursion-floor-vs-calf-filterclavier",
+                                    compare::RunName("Floor/resonator-recursion"),
+                                    compare::RunName("Peer/calf-filterclavier"), Statistic::kMedian));
   // An automated run costs at least its work at the defaults plus the ramps' chain.
   for (const char* library : kAutomated) {
     compare::Configure(benchmark::RegisterBenchmark(

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "resonator/partial_bank.h"
+#include "resonator/svf_step.h"
 
 // The copies, one per file.
 void RunPartialsPortable(const PartialRun& run, const PartialBank* banks, int bankCount);
@@ -162,17 +163,13 @@ template <int N, int G, int C, int B>
               const D d = q[b][g];
               D l = low[b][c][g];
               D s = band[b][c][g];
-              l = l + f * s;
-              s = s + f * ((x - d * s) - l);
+              SvfStep(f, d, x, l, s);
               D sum = s;
-              l = l + f * s;
-              s = s + f * ((x - d * s) - l);
+              SvfStep(f, d, x, l, s);
               sum = sum + s;
-              l = l + f * s;
-              s = s + f * ((x - d * s) - l);
+              SvfStep(f, d, x, l, s);
               sum = sum + s;
-              l = l + f * s;
-              s = s + f * ((x - d * s) - l);
+              SvfStep(f, d, x, l, s);
               sum = sum + s;
               Lanes<N>::RoundToFloat(l);
               Lanes<N>::RoundToFloat(s);
