@@ -113,13 +113,14 @@ std::string RampFloorName(const std::string& library) { return "Floor/ramp-recur
 const bool kRegistered = [] {
   compare::Configure(benchmark::RegisterBenchmark("Floor/stylus-recursion", BM_StylusRecursionFloor));
   // The stylus recursion bounds the vinyl plug-in; the second line keeps the record of the
-  // floor against the peer, which the plug-in must also meet (peer_goals.h).
+  // floor against the peer, which decides which of the two judges the plug-in (peer_goals.h).
   RegisterSpeedTarget(RatioTarget("VtCrackle-vs-stylus-recursion-floor", compare::RunName("Suite/VtCrackle/defaults"),
                                   compare::RunName("Floor/stylus-recursion"), 1.10, Statistic::kMedian));
   RegisterSpeedTarget(HistoryTarget("stylus-recursion-floor-vs-swh-vynil", compare::RunName("Floor/stylus-recursion"),
                                     compare::RunName("Peer/swh-vynil"), Statistic::kMedian));
-  // The resonator's filter recursion bounds one note of one partial, which is judged
-  // against it; the second line records the floor against the peer.
+  // The resonator's filter recursion bounds one note of one partial; the second line
+  // records the floor against the peer, which decides which of the two judges the plug-in
+  // (resonator_bench.cpp).
   compare::Configure(benchmark::RegisterBenchmark("Floor/resonator-recursion", BM_ResonatorRecursionFloor));
   RegisterSpeedTarget(RatioTarget("VtRinger-one-note-one-partial-vs-resonator-recursion-floor",
                                   compare::RunName("Suite/VtRinger/one-note-one-partial"),

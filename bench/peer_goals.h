@@ -7,12 +7,17 @@
 
 #include <string>
 
+#include "bench/compare_material.h"
 #include "bench/targets.h"
 
 struct PeerGoal {
   const char* library;
   const char* peer;
   double goal;
+  // A floor benchmark of a recursion ours must run, and the target holding ours to it: when
+  // the floor alone is slower than the peer, that target judges the pair (targets.h).
+  const char* floor = nullptr;
+  const char* floorTarget = nullptr;
 };
 
 // At most even with every peer; tighter where ours was designed to be well ahead.
@@ -20,7 +25,7 @@ inline constexpr PeerGoal kPeerGoals[] = {
     {"VtSweep", "calf-filter-lp24", 0.5},
     {"VtSweep", "x42-fil4-lowpass", 1.0},
     {"VtDrive", "mda-overdrive", 1.0},
-    {"VtCrackle", "swh-vynil", 1.0},
+    {"VtCrackle", "swh-vynil", 1.0, "Floor/stylus-recursion", "VtCrackle-vs-stylus-recursion-floor"},
     {"VtCrusher", "swh-smoothdecimate", 1.0},
     {"VtEncoder", "x42-stereoroute-to-ms", 1.0},
     {"VtDecoder", "x42-stereoroute-from-ms", 1.0},
@@ -35,6 +40,8 @@ inline constexpr PeerGoal kPeerGoals[] = {
 // The line for `library` against `peer`, through `hosting` ("vs", "bridged-vs", ...).
 inline SpeedTarget PeerTarget(const PeerGoal& goal, const std::string& hosting, std::string benchmark,
                               std::string baseline) {
-  return RatioTarget(std::string(goal.library) + "-" + hosting + "-" + goal.peer, std::move(benchmark),
-                     std::move(baseline), goal.goal, Statistic::kMedian);
+  const std::string name = std::string(goal.library) + "-" + hosting + "-" + goal.peer;
+  if (!goal.floor) return RatioTarget(name, std::move(benchmark), std::move(baseline), goal.goal, Statistic::kMedian);
+  return FloorBoundTarget(name, std::move(benchmark), std::move(baseline), goal.goal, compare::RunName(goal.floor),
+                          goal.floorTarget, Statistic::kMedian);
 }

@@ -84,8 +84,9 @@ const bool kRegistered = [] {
                                                     [load](benchmark::State& state) { RunRinger(state, *load); }));
   }
   const std::string peer = RunName("Peer/calf-filterclavier");
-  RegisterSpeedTarget(RatioTarget("VtRinger-one-note-one-partial-vs-calf-filterclavier", RunName(Name(kOnePartial)),
-                                  peer, 1.00, Statistic::kMedian));
+  RegisterSpeedTarget(FloorBoundTarget("VtRinger-one-note-one-partial-vs-calf-filterclavier", RunName(Name(kOnePartial)),
+                                       peer, 1.00, RunName("Floor/resonator-recursion"),
+                                       "VtRinger-one-note-one-partial-vs-resonator-recursion-floor", Statistic::kMedian));
   // Partials side by side cost little more than one.
   RegisterSpeedTarget(RatioTarget("VtRinger-one-note-eight-partials-vs-one-partial", RunName(Name(kEightPartials)),
                                   RunName(Name(kOnePartial)), 2.00, Statistic::kMedian));

@@ -47,6 +47,14 @@ SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal)
   return {std::move(name), std::move(benchmark), {}, {}, goal};
 }
 
+SpeedTarget FloorBoundTarget(std::string name, std::string benchmark, std::string baseline, double goal,
+                             std::string floor, std::string floorTarget, Statistic statistic) {
+  SpeedTarget target = RatioTarget(std::move(name), std::move(benchmark), std::move(baseline), goal, statistic);
+  target.floor = std::move(floor);
+  target.floorTarget = std::move(floorTarget);
+  return target;
+}
+
 SpeedTarget HistoryTarget(std::string name, std::string benchmark, std::string baseline, Statistic statistic) {
   return {std::move(name), std::move(benchmark), std::move(baseline), {}, 0.0, statistic, true};
 }
@@ -85,6 +93,15 @@ std::string TargetLine(const SpeedTarget& target, const Measurements& measured) 
     suffix = "x";
   }
   if (target.history) return head + "measured " + Fixed2(value) + suffix + ", no goal (history)";
+  if (!target.floor.empty()) {
+    const std::optional<Measurement> floor = Find(measured, target.floor, target.statistic);
+    if (!floor) return head + "not measured (" + target.floor + " did not run)";
+    const std::optional<Measurement> base = Find(measured, target.baseline, target.statistic);
+    if (base && floor->unit == base->unit && floor->perItem > base->perItem) {
+      return head + "measured " + Fixed2(value) + suffix + ", no goal (floor " + Fixed2(floor->perItem / base->perItem) +
+             "x the peer: judged by " + target.floorTarget + ")";
+    }
+  }
   // The verdict is on the exact figures, not on their two-decimal display.
   const char* verdict = value <= target.goal ? "ok" : "short";
   return head + "measured " + Fixed2(value) + suffix + ", goal " + Fixed2(target.goal) + suffix +

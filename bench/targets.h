@@ -27,6 +27,12 @@ struct SpeedTarget {
   Statistic statistic = Statistic::kFastest;  // for both benchmarks of a ratio
   // A line kept as history: measured and printed, judged by no goal; `goal` is unused.
   bool history = false;
+  // A bare recursion the measured plug-in must run (a floor benchmark), and the target that
+  // holds the plug-in to it. Where the floor alone is slower than the baseline (a peer),
+  // the plug-in's own arithmetic bounds it above the peer: the line is then judged by that
+  // target instead, and says so.
+  std::string floor{};
+  std::string floorTarget{};
 };
 
 // "benchmark / baseline <= goal".
@@ -37,6 +43,10 @@ SpeedTarget RatioToSumTarget(std::string name, std::string benchmark, std::strin
                              double goal, Statistic statistic = Statistic::kFastest);
 // "benchmark <= goal" in the benchmark's own time unit.
 SpeedTarget AbsoluteTarget(std::string name, std::string benchmark, double goal);
+// "benchmark / baseline <= goal" unless `floor` alone takes longer than `baseline`; then
+// the line names `floorTarget`, which judges the benchmark against that floor.
+SpeedTarget FloorBoundTarget(std::string name, std::string benchmark, std::string baseline, double goal,
+                             std::string floor, std::string floorTarget, Statistic statistic = Statistic::kFastest);
 // "benchmark / baseline" measured for the record, with no goal: a line another target
 // judges more exactly, kept so that its history goes on.
 SpeedTarget HistoryTarget(std::string name, std::string benchmark, std::string baseline,
@@ -61,6 +71,7 @@ using Measurements = std::map<std::string, std::vector<Measurement>>;
 void Record(Measurements& measured, const std::string& benchmark, const Measurement& figure);
 
 // "target NAME: measured X, goal Y, ok|short" ("measured X, no goal (history)" for a
-// history line), or a note when a benchmark did not run.
+// history line; "no goal (floor F× the peer: judged by T)" for a line its floor bounds),
+// or a note when a benchmark did not run.
 std::string TargetLine(const SpeedTarget& target, const Measurements& measured);
 void PrintTargetLines(std::ostream& out, const Measurements& measured);
