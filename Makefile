@@ -54,11 +54,13 @@ test-windows: all windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 	VT_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) ctest --test-dir $(BUILD) --output-on-failure -L windows -j $(JOBS)
 
-# The benchmarks also host other programs' LV2 plug-ins, so they install those first.
+# The benchmarks also host other programs' LV2 plug-ins, so they install those first. The
+# targets are judged over BENCH_RUNS whole runs: a peer's time shifts with what ran before.
+BENCH_RUNS ?= 3
 bench:
 	@scripts/install-deps bench
 	@$(MAKE) --no-print-directory all
-	$(BUILD)/bin/vantrel_bench
+	$(BUILD)/bin/vantrel_bench --whole-runs=$(BENCH_RUNS)
 
 fuzz-build:
 	@scripts/install-deps fuzz

@@ -1,6 +1,8 @@
 // The benchmark program: runs the registered benchmarks with Google Benchmark's usual
 // display, then prints one line per registered speed target. A target that is missed is
-// reported as "short"; the exit status stays 0 either way.
+// reported as "short"; the exit status stays 0 either way. `--whole-runs=N` runs everything
+// N times over and judges the targets on every repetition of every run: the peers' times
+// shift with whatever ran before them, which a single run's order fixes.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -75,9 +77,35 @@ bool UserSets(std::string_view flag, int argc, char** argv) {
   }
   return false;
 }
+// The count that `--whole-runs=N` gives, taken out of the arguments; 1 without it, 0 for a
+// count that is not a whole number from 1 to 100.
+int TakeWholeRuns(int& argc, char** argv) {
+  constexpr std::string_view kFlag = "--whole-runs=";
+  int runs = 1;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!arg.starts_with(kFlag)) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const std::string count(arg.substr(kFlag.size()));
+    runs = count.size() <= 3 && !count.empty() && count.find_first_not_of("0123456789") == std::string::npos
+               ? std::stoi(count)
+               : 0;
+    if (runs > 100) runs = 0;
+  }
+  argc = kept;
+  return runs;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int wholeRuns = TakeWholeRuns(argc, argv);
+  if (wholeRuns < 1) {
+    std::cerr << "vantrel_bench: --whole-runs takes a whole number from 1 to 100\n";
+    return 2;
+  }
   // The user's arguments pass through unchanged (--benchmark_filter and the rest).
   std::vector<std::string> defaults;
   for (const std::string_view flag : kDefaultFlags) {
@@ -94,7 +122,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
   RecordingReporter reporter(benchmark::CreateDefaultDisplayReporter());
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int run = 1; run <= wholeRuns; ++run) {
+    if (wholeRuns > 1) std::cout << "whole run " << run << " of " << wholeRuns << std::endl;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
   benchmark::Shutdown();
 
   // Nothing ran (a listing, or a filter that matched nothing): no figures to judge.
