@@ -33,15 +33,14 @@ class Lv2Peer {
   bool Ready() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
 
-
   // Copies `frames` (at most maxFrames) of planar stereo input into the input ports, as a
   // host does, and runs the plug-in; the output stays in the output ports.
   void Run(const float* left, const float* right, std::uint32_t frames);
   // ecasound's path for one block: the interleaved frames split into the channels' buffers,
   // the plug-in run, and its output interleaved into `out`.
   void RunInterleaved(const float* in, float* out, std::uint32_t frames);
-  // Whether the last run's output differs from its input anywhere: a peer left bypassed by
-  // its controls would time nothing but its copy.
+  // With separate ports, whether the last run's output differs from its input anywhere: a
+  // peer left bypassed by its controls would time nothing but its copy.
   bool Changed(std::uint32_t frames) const;
   // A three-byte MIDI message (a note-on, say) into the event input ports at the first frame
   // of the next run only, as a host delivers a note played live.
