@@ -2,7 +2,11 @@
 // the same file: the host's own cost (loading, negotiating, streaming, writing) on top of
 // the file system's.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <chrono>
 #include <cmath>
@@ -11,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/child_process.h"
 #include "bench/targets.h"
 #include "host/audio_file.h"
+
+extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -36,9 +41,26 @@ struct RenderFixture {
       samples[2 * n + 1] = static_cast<float>(0.3 * std::sin(n * 0.0941));
     }
     std::string error;
-    ready = WriteAudioFile(input, kRate, 2, samples, &error) && RunProgram({VANTREL_BINARY, "register", "VtEncoder"}).ok;
+    ready = WriteAudioFile(input, kRate, 2, samples, &error) && Run({VANTREL_BINARY, "register", "VtEncoder"});
   }
   ~RenderFixture() { fs::remove_all(folder); }
+
+  // Runs a program to its end; true when it exited with 0.
+  static bool Run(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 };
 
 RenderFixture& Fixture() {
@@ -52,7 +74,7 @@ void TimeCommand(benchmark::State& state, const std::vector<std::string>& comman
   if (!fixture.ready) return state.SkipWithError("the input file or the registration failed");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = RunProgram(command).ok;
+    const bool ok = RenderFixture::Run(command);
     const auto stop = std::chrono::steady_clock::now();
     if (!ok) return state.SkipWithError("the command failed");
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());

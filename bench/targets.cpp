@@ -74,8 +74,9 @@ std::string TargetLine(const SpeedTarget& target, const Measurements& measured) 
 
   double value = subject->perItem;
   std::string suffix = subject->unit;
+  std::optional<Measurement> base;
   if (!target.baseline.empty()) {
-    std::optional<Measurement> base = Find(measured, target.baseline, target.statistic);
+    base = Find(measured, target.baseline, target.statistic);
     if (!base) return head + "not measured (" + target.baseline + " did not run)";
     if (!target.addedBaseline.empty()) {
       const std::optional<Measurement> added = Find(measured, target.addedBaseline, target.statistic);
@@ -96,7 +97,6 @@ std::string TargetLine(const SpeedTarget& target, const Measurements& measured) 
   if (!target.floor.empty()) {
     const std::optional<Measurement> floor = Find(measured, target.floor, target.statistic);
     if (!floor) return head + "not measured (" + target.floor + " did not run)";
-    const std::optional<Measurement> base = Find(measured, target.baseline, target.statistic);
     if (base && floor->unit == base->unit && floor->perItem > base->perItem) {
       return head + "measured " + Fixed2(value) + suffix + ", no goal (floor " + Fixed2(floor->perItem / base->perItem) +
              "x the peer: judged by " + target.floorTarget + ")";
